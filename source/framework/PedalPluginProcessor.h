@@ -1,0 +1,56 @@
+#pragma once
+
+#include "PedalDefinition.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The host-facing processor of any pedal: its parameters come from the definition, its sound from
+// the definition's engine, and its footswitch parameter switches that engine in and out.
+class PedalPluginProcessor : public juce::AudioProcessor
+{
+public:
+    explicit PedalPluginProcessor (PedalDefinition definitionToUse);
+    ~PedalPluginProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const PedalDefinition&);
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    const PedalDefinition& getDefinition() const noexcept { return definition; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
+
+private:
+    juce::AudioProcessorValueTreeState parameterState;
+    PedalDefinition definition;
+    std::unique_ptr<PedalDSP> engine;
+    std::vector<std::atomic<float>*> rawValues;
+    std::atomic<float>* enableValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalPluginProcessor)
+};

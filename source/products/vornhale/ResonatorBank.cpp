@@ -1,0 +1,57 @@
+#include "ResonatorBank.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace
+{
+// Lower modes sound louder, as the cavity's spectrum falls with frequency.
+constexpr float resonatorWeights[ResonatorBank::count] = { 1.0f, 0.8f, 0.65f, 0.55f, 0.45f };
+constexpr double dampingCutoffHz = 1200.0;
+} // namespace
+
+void ResonatorBank::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    for (int k = 0; k < count; ++k)
+    {
+        // One period of the resonance plus room for the interpolating read.
+        lines[k].assign ((size_t) (sampleRate / resonatorFrequencies[(size_t) k]) + 8, 0.0f);
+        writePos[k] = 0;
+        dampState[k] = 0.0f;
+        // A comb of quality Q loses e^(-π/Q) of its amplitude per round trip.
+        feedback[k] = (float) std::exp (-juce::MathConstants<double>::pi / resonatorQ[(size_t) k]);
+    }
+
+    dampCoeff = 1.0f - (float) std::exp (-juce::MathConstants<double>::twoPi * dampingCutoffHz / sampleRate);
+}
+
+float ResonatorBank::process (float x)
+{
+    float sum = 0.0f;
+
+    for (int k = 0; k < count; ++k)
+    {
+        auto& line = lines[k];
+        const int length = (int) line.size();
+
+        float readPos = (float) writePos[k] - (float) (sampleRate / resonatorFrequencies[(size_t) k]);
+        while (readPos < 0.0f)
+            readPos += (float) length;
+
+        const int index = (int) readPos;
+        const float tap = line[(size_t) index] + (line[(size_t) ((index + 1) % length)] - line[(size_t) index]) * (readPos - (float) index);
+
+        dampState[k] += (tap - dampState[k]) * dampCoeff;
+
+        line[(size_t) writePos[k]] = std::tanh (dampState[k] * feedback[k] + x);
+        if (++writePos[k] == length)
+            writePos[k] = 0;
+
+        sum += resonatorWeights[k] * dampState[k];
+    }
+
+    return sum;
+}

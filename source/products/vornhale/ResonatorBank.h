@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+// The Earth-ionosphere cavity's first five Schumann resonances, in Hz, and the quality factor
+// each comb loop is given.
+inline constexpr std::array<double, 5> resonatorFrequencies { 7.83, 14.3, 20.8, 27.3, 33.8 };
+inline constexpr std::array<double, 5> resonatorQ { 4.0, 4.5, 5.0, 5.5, 6.0 };
+
+// Five feedback comb resonators, one period of their frequency long, each with a one-pole
+// low-pass and a saturation inside its loop.
+struct ResonatorBank
+{
+    static constexpr int count = 5;
+
+    std::vector<float> lines[count];
+    int writePos[count] = {};
+    float dampState[count] = {};
+    float dampCoeff = 0.1f;
+    float feedback[count] = {};
+    double sampleRate = 44100.0;
+
+    // Sizes and clears the lines for a sample rate.
+    void prepare (double newSampleRate);
+
+    // Feeds x to every resonator and returns their weighted sum. The resonators all hear x,
+    // never one another.
+    float process (float x);
+};

@@ -1,0 +1,439 @@
+#include "VornhaleDSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int oversamplingStages = 2; // two cascaded 2x stages: 4x
+constexpr int oversamplingFactor = 1 << oversamplingStages;
+
+constexpr double inputHighPassHz = 60.0;
+constexpr double crossoverHz = 800.0;
+constexpr double coilLowPassHz = 9000.0;
+constexpr double coilHighPassHz = 25.0;
+
+constexpr int rotorRingSize = 2048;
+
+// Ramp lengths in seconds of the five knob smoothers, by parameter slot.
+constexpr double smootherRampSeconds[5] = { 0.05, 0.03, 0.04, 0.05, 0.03 };
+
+// Extra samples on the dry lines beyond the latency they delay by.
+constexpr int dryLineMargin = 8;
+
+void prepareFilter (juce::dsp::StateVariableTPTFilter<float>& filter,
+                    const juce::dsp::ProcessSpec& spec,
+                    juce::dsp::StateVariableTPTFilterType type,
+                    double cutoffHz)
+{
+    filter.prepare (spec);
+    filter.reset();
+    filter.setType (type);
+    filter.setCutoffFrequency ((float) cutoffHz);
+}
+} // namespace
+
+VornhaleDSP::VornhaleDSP()
+    : oversampling (1, (size_t) oversamplingStages,
+                    juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+{
+}
+
+VornhaleDSP::~VornhaleDSP() = default;
+
+void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = std::max (16, maxBlockSize);
+
+    using FilterType = juce::dsp::StateVariableTPTFilterType;
+
+    const juce::dsp::ProcessSpec baseSpec { sampleRate, (juce::uint32) blockSize, 1 };
+    prepareFilter (inputHighPass, baseSpec, FilterType::highpass, inputHighPassHz);
+    prepareFilter (crossoverLowPass, baseSpec, FilterType::lowpass, crossoverHz);
+
+    const juce::dsp::ProcessSpec oversampledSpec { sampleRate * oversamplingFactor,
+                                                   (juce::uint32) (blockSize * oversamplingFactor), 1 };
+    prepareFilter (coilLowPass, oversampledSpec, FilterType::lowpass, coilLowPassHz);
+    prepareFilter (coilHighPass, oversampledSpec, FilterType::highpass, coilHighPassHz);
+
+    oversampling.initProcessing ((size_t) blockSize);
+    oversampling.reset();
+
+    // The rotors' orbit swings their distance to the pickups by up to ±0.17 m, about ±0.5 ms;
+    // 0.7 ms plus the interpolator's reach keeps every read behind the write.
+    rotaryBaseDelay = juce::roundToInt (sampleRate * 0.0007) + 3;
+    latencySamples = getLatencySamples();
+
+    // The gap stays open until the signal path's first control refresh sets a breakdown voltage.
+    std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
+    coil.gapConducting = false;
+    coil.breakdownVoltage = 1e9;
+    noiseState = 22222;
+    sparkActivity = 0.0f;
+
+    updateCoil (parameterValues[2], parameterValues[3]);
+
+    resonators.prepare (sampleRate);
+
+    trebleRotor = Rotor { 0.0, 0.0, 0.5, 0.25, 0.05, 0.0 };
+    bassRotor = Rotor { 0.0, 0.0, 1.8, 0.25, 0.05, 0.0 };
+
+    trebleDelay.reset (rotorRingSize);
+    bassDelay.reset (rotorRingSize);
+
+    syncFrequency = 1.0;
+
+    monoBuffer.setSize (1, blockSize, false, true, false);
+
+    dryDelayLeft.assign ((size_t) (latencySamples + dryLineMargin), 0.0f);
+    dryDelayRight.assign ((size_t) (latencySamples + dryLineMargin), 0.0f);
+
+    for (auto* buffer : { &delayedDry[0], &delayedDry[1], &arcBuffer, &fieldBuffer,
+                          &frequencyBuffer, &resonanceBuffer, &mixBuffer })
+        buffer->assign ((size_t) blockSize, 0.0f);
+
+    dryWritePos = 0;
+
+    const auto smoothers = smoothersBySlot();
+    for (size_t slot = 0; slot < smoothers.size(); ++slot)
+        smoothers[slot]->reset (sampleRate, smootherRampSeconds[slot]);
+
+    firstBlock = true;
+}
+
+int VornhaleDSP::getLatencySamples() const
+{
+    return juce::roundToInt (oversampling.getLatencyInSamples()) + rotaryBaseDelay;
+}
+
+void VornhaleDSP::setParameter (int index, float value)
+{
+    if ((unsigned int) index < (unsigned int) std::size (parameterValues))
+        parameterValues[index] = value;
+}
+
+const ModeSettings& VornhaleDSP::currentMode() const
+{
+    return modeTable[(size_t) resolveModeIndex (parameterValues[5])];
+}
+
+std::array<juce::SmoothedValue<float>*, 5> VornhaleDSP::smoothersBySlot()
+{
+    return { &fieldSmoother, &arcSmoother, &frequencySmoother, &resonanceSmoother, &mixSmoother };
+}
+
+void VornhaleDSP::updateCoil (float frequency, float resonance)
+{
+    const auto& mode = currentMode();
+    const double frequencyControl = frequency;
+    const double resonanceControl = resonance;
+
+    // 120 Hz to 3960 Hz over the knob, kept well below the oversampled Nyquist rate.
+    const double f0 = std::min (120.0 * std::pow (33.0, frequencyControl), 0.2 * sampleRate);
+    const double q = 2.0 * std::pow (30.0, resonanceControl);
+    const double k = 0.12 + 0.28 * resonanceControl;
+
+    coil.coilFrequency = f0;
+    coil.coilQ = q;
+    coil.coupling = k;
+    coil.hasTertiary = mode.coilCount > 2;
+
+    const double n = mode.secondaryTurnsRatio;
+    const double m = mode.tertiaryTurnsRatio;
+    coil.secondaryTurnsRatio = n;
+    coil.tertiaryTurnsRatio = m;
+
+    // Every loop is tuned by L·C = 1/ω²; the turns ratio trades capacitance for inductance so
+    // that the secondary resonates with the primary.
+    const double omega = juce::MathConstants<double>::twoPi * f0;
+    const double c1 = coil.primaryCapacitance;
+    const double l1 = 1.0 / (omega * omega * c1);
+    const double c2 = c1 / (n * n);
+    const double l2 = l1 * (n * n);
+
+    double omega3 = omega;
+    double l3 = l2;
+    double c3 = c2;
+    if (coil.hasTertiary)
+    {
+        omega3 = omega * mode.tertiaryTuning;
+        l3 = l2 * (m * m);
+        c3 = 1.0 / (l3 * (omega3 * omega3));
+    }
+
+    // A series RLC of characteristic impedance Z = √(L/C) has Q = Z/R.
+    const double z1 = std::sqrt (l1 / c1);
+    const double r1 = z1 / q;
+    const double r2 = std::sqrt (l2 / c2) / q;
+    const double r3 = std::sqrt (l3 / c3) / q;
+
+    const double m12 = k * std::sqrt (l1 * l2);
+    const double m23 = coil.hasTertiary ? k * std::sqrt (l2 * l3) : 0.0;
+
+    coil.primaryImpedance = z1;
+    coil.gapResistance = 0.08 * z1;
+    coil.secondaryLeakConductance = 0.7 * omega * c2;
+    coil.tertiaryLeakConductance = 0.7 * omega3 * c3;
+    coil.secondaryCoronaThreshold = 10000.0 * n;
+    coil.tertiaryCoronaThreshold = 10000.0 * n * m;
+
+    // Inverse of the symmetric inductance matrix (L1 M12 0; M12 L2 M23; 0 M23 L3) by cofactors,
+    // and of its lower-right block for the open gap.
+    const double d = l2 * l3 - m23 * m23;
+    const double det = l1 * d - m12 * m12 * l3;
+
+    auto& n3 = coil.inverseInductance3;
+    n3[0][0] = d / det;
+    n3[0][1] = -m12 * l3 / det;
+    n3[0][2] = m12 * m23 / det;
+    n3[1][0] = -m12 * l3 / det;
+    n3[1][1] = l1 * l3 / det;
+    n3[1][2] = -l1 * m23 / det;
+    n3[2][0] = m12 * m23 / det;
+    n3[2][1] = -l1 * m23 / det;
+    n3[2][2] = (l1 * l2 - m12 * m12) / det;
+
+    auto& n2 = coil.inverseInductance2;
+    n2[0][0] = l3 / d;
+    n2[0][1] = -m23 / d;
+    n2[1][0] = -m23 / d;
+    n2[1][1] = l2 / d;
+
+    coil.primaryInductance = l1;
+    coil.secondaryCapacitance = c2;
+    coil.secondaryInductance = l2;
+    coil.tertiaryCapacitance = c3;
+    coil.tertiaryInductance = l3;
+    coil.primaryResistance = r1;
+    coil.secondaryResistance = r2;
+    coil.tertiaryResistance = r3;
+    coil.primarySecondaryMutual = m12;
+    coil.secondaryTertiaryMutual = m23;
+}
+
+void VornhaleDSP::process (juce::AudioBuffer<float>& buffer)
+{
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    const auto smoothers = smoothersBySlot();
+
+    if (firstBlock)
+    {
+        for (size_t slot = 0; slot < smoothers.size(); ++slot)
+            smoothers[slot]->setCurrentAndTargetValue (parameterValues[slot]);
+
+        updateCoil (parameterValues[2], parameterValues[3]);
+        firstBlock = false;
+    }
+    else
+    {
+        for (size_t slot = 0; slot < smoothers.size(); ++slot)
+            smoothers[slot]->setTargetValue (parameterValues[slot]);
+    }
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const int length = std::min (blockSize, numSamples - start);
+        const std::array<float*, 2> channels { buffer.getWritePointer (0, start),
+                                               numChannels == 2 ? buffer.getWritePointer (1, start) : nullptr };
+        processChunk (channels, numChannels, length);
+    }
+}
+
+void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numChannels, int numSamples)
+{
+    const auto& mode = currentMode();
+    const bool threeCoils = mode.coilCount > 2;
+    const int outputNode = threeCoils ? 4 : 2; // V3 or V2 in the coil's state
+    // Voltage step-up from the primary to the output node.
+    const double voltageRatio = mode.secondaryTurnsRatio * (threeCoils ? mode.tertiaryTurnsRatio : 1.0);
+
+    // Input pass, host rate.
+    const int dryLength = (int) dryDelayLeft.size();
+    std::vector<float>* const dryLines[2] = { &dryDelayLeft, &dryDelayRight };
+    float* const mono = monoBuffer.getWritePointer (0);
+    const float channelScale = 1.0f / (float) numChannels;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        arcBuffer[(size_t) j] = arcSmoother.getNextValue();
+        fieldBuffer[(size_t) j] = fieldSmoother.getNextValue();
+        frequencyBuffer[(size_t) j] = frequencySmoother.getNextValue();
+        resonanceBuffer[(size_t) j] = resonanceSmoother.getNextValue();
+        mixBuffer[(size_t) j] = mixSmoother.getNextValue();
+
+        float sum = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float x = channels[(size_t) c][j];
+            auto& line = *dryLines[c];
+            line[(size_t) dryWritePos] = x;
+            delayedDry[c][(size_t) j] = line[(size_t) ((dryWritePos - latencySamples + dryLength) % dryLength)];
+            sum += x;
+        }
+
+        if (++dryWritePos == dryLength)
+            dryWritePos = 0;
+
+        mono[j] = inputHighPass.processSample (0, sum * channelScale);
+    }
+
+    // Coil pass, four times the host rate.
+    float* monoChannels[] = { mono };
+    juce::dsp::AudioBlock<float> monoBlock (monoChannels, 1, (size_t) numSamples);
+    auto upBlock = oversampling.processSamplesUp (monoBlock);
+    float* const up = upBlock.getChannelPointer (0);
+
+    const int upCount = numSamples * oversamplingFactor;
+    const double dt = 1.0 / (oversamplingFactor * sampleRate);
+
+    // Per refresh: the drive's normalisation by the breakdown voltage, which only changes there.
+    double outputDenominator = 1.0;
+    double primaryDenominator = 1.0;
+
+    for (int j = 0; j < upCount; ++j)
+    {
+        const int k = std::min (j / oversamplingFactor, numSamples - 1);
+
+        // Coefficients follow the controls every 64 oversampled samples, which keeps the powers,
+        // logarithms and roots of the mapping off the per-sample path.
+        if (j % 64 == 0)
+        {
+            updateCoil (frequencyBuffer[(size_t) k], resonanceBuffer[(size_t) k]);
+            coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(size_t) k]);
+
+            const double vb = coil.breakdownVoltage;
+            outputDenominator = std::clamp (vb, 800.0, 12000.0) * voltageRatio;
+            primaryDenominator = std::max (30000.0 * std::pow (std::min (vb, 36000.0) / 36000.0, 0.7), 2000.0);
+        }
+
+        // Full-scale audio charges the primary to 30 kV.
+        coil.step (30000.0 * (double) up[j], dt);
+
+        const double runawayLimit = 1e9;
+        if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayLimit)
+        {
+            std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
+            coil.gapConducting = false;
+        }
+
+        sparkActivity += ((coil.gapConducting ? 1.0f : 0.0f) - sparkActivity) * 0.002f;
+
+        // xorshift32: cheap, allocation-free white noise for the crackle.
+        noiseState ^= noiseState << 13;
+        noiseState ^= noiseState >> 17;
+        noiseState ^= noiseState << 5;
+        const float noise = (float) (noiseState & 0xffffu) * (1.0f / 32768.0f) - 1.0f;
+
+        const float drive = (1.6f * resonanceBuffer[(size_t) k] + 0.9f) * mode.driveGain;
+        const double driven = (double) drive * 0.9 * coil.state[outputNode] / outputDenominator
+                              + 0.55 * coil.state[0] / primaryDenominator;
+
+        float y = std::tanh ((float) driven + noise * (0.03f * sparkActivity));
+        y = coilLowPass.processSample (0, y);
+        up[j] = coilHighPass.processSample (0, y);
+    }
+
+    oversampling.processSamplesDown (monoBlock);
+
+    // Output pass, host rate.
+    for (int j = 0; j < numSamples; ++j)
+    {
+        float x = mono[j];
+        const float field = fieldBuffer[(size_t) j];
+        const float mix = mixBuffer[(size_t) j];
+
+        if (mode.resonatorsEnabled)
+            x = x + field * 0.3f * resonators.process (x);
+
+        const auto [wetL, wetR] = processRotary (x, field);
+
+        // Equal-power crossfade: the dry and wet gains are the cosine and sine of one angle.
+        const float angle = mix * juce::MathConstants<float>::halfPi;
+        const float dryGain = std::cos (angle);
+        const float wetGain = std::sin (angle);
+
+        if (numChannels == 2)
+        {
+            channels[0][j] = dryGain * delayedDry[0][(size_t) j] + wetGain * wetL;
+            channels[1][j] = dryGain * delayedDry[1][(size_t) j] + wetGain * wetR;
+        }
+        else
+        {
+            channels[0][j] = dryGain * delayedDry[0][(size_t) j] + wetGain * 0.7071f * (wetL + wetR);
+        }
+    }
+}
+
+std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
+{
+    const auto& mode = currentMode();
+    const double dt = 1.0 / sampleRate;
+
+    syncFrequency = mode.syncBaseFrequency * std::pow (coil.coilFrequency / 800.0, mode.syncExponent);
+
+    // The bass element runs a little below synchronism, so the two bands drift against each other.
+    trebleRotor.update (syncFrequency, dt);
+    bassRotor.update (0.86 * syncFrequency, dt);
+
+    const double depth = (double) field * mode.rotorDepthScale;
+
+    const float low = crossoverLowPass.processSample (0, x);
+    const float high = x - low;
+    trebleDelay.write (high);
+    bassDelay.write (low);
+
+    struct Element
+    {
+        const Rotor& rotor;
+        const RingDelay& ring;
+        double orbitRadius;   // metres
+        double patternFloor;  // level toward the back of the element
+        double patternAmount;
+    };
+
+    const Element elements[] = { { trebleRotor, trebleDelay, 0.17 * depth, 0.3, 1.0 * depth },
+                                 { bassRotor, bassDelay, 0.15 * depth, 0.5, 0.5 * depth } };
+
+    // Pickups one metre from the axis, 40° either side of the x axis.
+    constexpr double pickupAngle = 0.6981317;
+    constexpr double speedOfSound = 343.2; // m/s
+    const double pickupX = std::cos (pickupAngle);
+    const double pickupY[2] = { -std::sin (pickupAngle), std::sin (pickupAngle) };
+
+    float out[2];
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float sum = 0.0f;
+
+        for (const auto& element : elements)
+        {
+            const double theta = juce::MathConstants<double>::twoPi * element.rotor.phase;
+            const double sinTheta = std::sin (theta);
+            const double cosTheta = std::cos (theta);
+
+            const double dx = pickupX - element.orbitRadius * sinTheta;
+            const double dy = pickupY[channel] - element.orbitRadius * cosTheta;
+            const double dist = std::sqrt (dx * dx + dy * dy);
+
+            // The element radiates outwards; the pickup hears it louder from the front.
+            const double facing = (dx * sinTheta + dy * cosTheta) / dist;
+            const double pattern = element.patternFloor + (1.0 - element.patternFloor) * (1.0 + facing) / 2.0;
+            const auto gain = (float) ((1.0 / dist) * (1.0 + element.patternAmount * (pattern - 1.0)));
+
+            // Travel time beyond the one-metre rest distance is the Doppler delay.
+            const auto delay = (float) ((dist - 1.0) / speedOfSound * sampleRate + rotaryBaseDelay);
+
+            sum += element.ring.read (delay) * gain;
+        }
+
+        out[channel] = std::tanh (1.35f * sum);
+    }
+
+    return { out[0], out[1] };
+}

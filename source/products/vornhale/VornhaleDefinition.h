@@ -1,0 +1,5 @@
+#pragma once
+
+#include "framework/PedalDefinition.h"
+
+PedalDefinition makeVornhaleDefinition();

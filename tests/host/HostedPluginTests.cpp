@@ -1,0 +1,88 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (HostedPlugin, DescribesItselfToTheHost)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, VORNHALE_VST3_BUNDLE);
+    ASSERT_EQ (descriptions.size(), 1);
+
+    const auto& description = *descriptions.getFirst();
+    EXPECT_EQ (description.name, "Vornhale");
+    EXPECT_EQ (description.manufacturerName, "Brackwell Audio");
+    EXPECT_EQ (description.version, "0.3.0");
+    EXPECT_EQ (description.category, "Fx|Distortion");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
+{
+    const auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    struct Expected { const char* name; float defaultNormalised; int steps; };
+    const Expected expected[] { { "Field", 0.5f, 1001 },     { "Arc", 0.5f, 1001 }, { "Frequency", 0.5f, 1001 },
+                                { "Resonance", 0.5f, 1001 }, { "Mix", 0.5f, 1001 }, { "Mode", 0.0f, 3 },
+                                { "Active", 1.0f, 2 } };
+
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), 8);
+
+    for (int index = 0; index < 7; ++index)
+    {
+        SCOPED_TRACE (expected[index].name);
+        auto* parameter = parameters[index];
+        EXPECT_EQ (parameter->getName (64), expected[index].name);
+        EXPECT_NEAR (parameter->getDefaultValue(), expected[index].defaultNormalised, 1.0e-6f);
+        EXPECT_NEAR (parameter->getValue(), expected[index].defaultNormalised, 1.0e-6f);
+        EXPECT_EQ (parameter->getNumSteps(), expected[index].steps);
+    }
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, parameters[7]);
+    EXPECT_EQ (parameters[5]->getText (0.5f, 64), "Tower");
+}
+
+TEST (HostedPlugin, AcceptsMonoAndStereoOnly)
+{
+    const auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout)) << set.getDescription();
+    }
+
+    juce::AudioProcessor::BusesLayout monoToStereo;
+    monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
+    monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoToStereo));
+}
+
+TEST (HostedPlugin, StateRoundTripsThroughTheHost)
+{
+    const auto first = loadBuiltPlugin();
+    const auto second = loadBuiltPlugin();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    first->getParameters()[0]->setValueNotifyingHost (0.8f);
+    first->getParameters()[5]->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (second->getParameters()[0]->getValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (second->getParameters()[5]->getValue(), 1.0f, 1.0e-6f);
+}
+} // namespace

@@ -1,0 +1,278 @@
+#include "RecordingEngine.h"
+
+#include "framework/PedalPluginProcessor.h"
+#include "products/vornhale/VornhaleDefinition.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ProcessorWithRecordingEngine : public testing::Test
+{
+protected:
+    std::shared_ptr<EngineCallLog> log = std::make_shared<EngineCallLog>();
+    PedalPluginProcessor processor { makeRecordingDefinition (log) };
+
+    void setPlain (const juce::String& id, float plainValue)
+    {
+        auto* parameter = processor.getParameterState().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    juce::AudioBuffer<float> makeRamp (int channels, int samples)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        for (int channel = 0; channel < channels; ++channel)
+            for (int sample = 0; sample < samples; ++sample)
+                buffer.setSample (channel, sample, 0.001f * (float) sample - 0.3f * (float) channel);
+        return buffer;
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+};
+
+TEST_F (ProcessorWithRecordingEngine, SwitchedOutLeavesEveryChannelUntouchedAndSkipsTheEngine)
+{
+    processor.prepareToPlay (48000.0, 256);
+    setPlain ("on", 0.0f);
+    setPlain ("drive", 0.9f);
+
+    auto buffer = makeRamp (2, 256);
+    const auto input = buffer;
+    process (buffer);
+
+    EXPECT_EQ (log->processCalls, 0);
+    EXPECT_TRUE (log->parameterCallsPerBlock.empty());
+    for (int channel = 0; channel < 2; ++channel)
+        for (int sample = 0; sample < 256; ++sample)
+            ASSERT_EQ (buffer.getSample (channel, sample), input.getSample (channel, sample));
+}
+
+TEST_F (ProcessorWithRecordingEngine, SwitchedInPassesEveryPlainValueInOrderThenProcesses)
+{
+    processor.prepareToPlay (44100.0, 64);
+    setPlain ("drive", 0.123f);
+    setPlain ("voice", 2.0f);
+
+    auto buffer = makeRamp (2, 64);
+    process (buffer);
+
+    ASSERT_EQ (log->processCalls, 1);
+    ASSERT_EQ (log->parameterCallsPerBlock.size(), 1u);
+    const auto& calls = log->parameterCallsPerBlock.front();
+    ASSERT_EQ (calls.size(), 4u);
+    const std::vector<std::pair<int, float>> expected { { 0, 0.123f }, { 1, 0.75f }, { 2, 2.0f }, { 3, 1.0f } };
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (calls[i].first, expected[i].first);
+        EXPECT_NEAR (calls[i].second, expected[i].second, 1.0e-6f);
+    }
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 10), 0.01f - 0.3f + RecordingEngine::mark);
+}
+
+TEST_F (ProcessorWithRecordingEngine, SwitchAtExactlyHalfCountsAsIn)
+{
+    processor.prepareToPlay (44100.0, 64);
+    *processor.getParameterState().getRawParameterValue ("on") = 0.5f;
+
+    auto buffer = makeRamp (1, 64);
+    process (buffer);
+    EXPECT_EQ (log->processCalls, 1);
+}
+
+TEST_F (ProcessorWithRecordingEngine, ZeroLengthBlockStillReachesTheEngine)
+{
+    processor.prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> empty (2, 0);
+    process (empty);
+
+    EXPECT_EQ (log->processCalls, 1);
+    ASSERT_EQ (log->parameterCallsPerBlock.size(), 1u);
+    EXPECT_EQ (log->parameterCallsPerBlock.front().size(), 4u);
+}
+
+TEST_F (ProcessorWithRecordingEngine, PreparePassesHostValuesAndReportsLatency)
+{
+    struct Listener : juce::AudioProcessorListener
+    {
+        int latencyChanges = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++latencyChanges;
+        }
+    } listener;
+    processor.addListener (&listener);
+
+    log->latencyToReport = 41;
+    processor.prepareToPlay (44100.0, 7);
+    EXPECT_EQ (processor.getLatencySamples(), 41);
+    EXPECT_EQ (listener.latencyChanges, 1);
+
+    processor.prepareToPlay (96000.0, 1024);
+    EXPECT_EQ (listener.latencyChanges, 1);
+
+    log->latencyToReport = 12;
+    processor.prepareToPlay (96000.0, 1024);
+    EXPECT_EQ (processor.getLatencySamples(), 12);
+    EXPECT_EQ (listener.latencyChanges, 2);
+
+    const std::vector<std::pair<double, int>> expectedPrepares { { 44100.0, 7 }, { 96000.0, 1024 }, { 96000.0, 1024 } };
+    EXPECT_EQ (log->prepareCalls, expectedPrepares);
+    processor.removeListener (&listener);
+}
+
+TEST_F (ProcessorWithRecordingEngine, ParameterKindsFollowTheSpecs)
+{
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 4);
+
+    auto* drive = dynamic_cast<juce::AudioParameterFloat*> (parameters[0]);
+    ASSERT_NE (drive, nullptr);
+    EXPECT_EQ (drive->getParameterID(), "drive");
+    EXPECT_EQ (drive->getName (64), "Drive");
+    EXPECT_FLOAT_EQ (drive->range.start, 0.0f);
+    EXPECT_FLOAT_EQ (drive->range.end, 1.0f);
+    EXPECT_FLOAT_EQ (drive->range.interval, 0.001f);
+    EXPECT_FLOAT_EQ (drive->range.skew, 1.0f);
+    EXPECT_FLOAT_EQ (drive->get(), 0.25f);
+
+    auto* voice = dynamic_cast<juce::AudioParameterChoice*> (parameters[2]);
+    ASSERT_NE (voice, nullptr);
+    EXPECT_EQ (voice->getIndex(), 1) << "a default of 1.7 truncates to index 1";
+    EXPECT_EQ (voice->choices, juce::StringArray ("A", "B", "C"));
+
+    auto* on = dynamic_cast<juce::AudioParameterBool*> (parameters[3]);
+    ASSERT_NE (on, nullptr);
+    EXPECT_TRUE (on->get());
+    EXPECT_EQ (on->getVersionHint(), 1);
+}
+
+TEST (PedalPluginProcessor, EmptyEnableIdRunsTheEngineOnEveryBlock)
+{
+    auto log = std::make_shared<EngineCallLog>();
+    auto definition = makeRecordingDefinition (log);
+    definition.enableParameterId = {};
+    PedalPluginProcessor processor (definition);
+    processor.prepareToPlay (44100.0, 32);
+    *processor.getParameterState().getRawParameterValue ("on") = 0.0f;
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (log->processCalls, 1);
+}
+
+TEST (PedalPluginProcessor, EnableIdNamingNoParameterRunsTheEngine)
+{
+    auto log = std::make_shared<EngineCallLog>();
+    auto definition = makeRecordingDefinition (log);
+    definition.enableParameterId = "missing";
+    PedalPluginProcessor processor (definition);
+    processor.prepareToPlay (44100.0, 32);
+
+    juce::AudioBuffer<float> buffer (1, 32);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (log->processCalls, 1);
+}
+
+TEST (PedalPluginProcessor, EmptyEngineFactoryThrows)
+{
+    auto definition = makeRecordingDefinition (std::make_shared<EngineCallLog>());
+    definition.createEngine = nullptr;
+    EXPECT_THROW (PedalPluginProcessor { definition }, std::bad_function_call);
+}
+
+class VornhaleProcessor : public testing::Test
+{
+protected:
+    PedalPluginProcessor processor { makeVornhaleDefinition() };
+
+    bool supports (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        if (! input.isDisabled())
+            layout.inputBuses.add (input);
+        layout.outputBuses.add (output);
+        return processor.checkBusesLayoutSupported (layout);
+    }
+};
+
+TEST_F (VornhaleProcessor, BusLayouts)
+{
+    EXPECT_TRUE (supports (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono()));
+    EXPECT_TRUE (supports (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
+    EXPECT_FALSE (supports (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()));
+    EXPECT_FALSE (supports (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono()));
+    EXPECT_FALSE (supports (juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo()));
+    EXPECT_FALSE (supports (juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic()));
+
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
+
+TEST_F (VornhaleProcessor, StereoOnlyDefinitionRejectsMono)
+{
+    auto definition = makeVornhaleDefinition();
+    definition.stereoOnly = true;
+    PedalPluginProcessor stereoOnly (definition);
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_FALSE (stereoOnly.checkBusesLayoutSupported (mono));
+}
+
+TEST_F (VornhaleProcessor, HostFacingAnswers)
+{
+    EXPECT_EQ (processor.getName(), "Vornhale");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "Renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+}
+
+TEST_F (VornhaleProcessor, ParameterSetAsHostsSeeIt)
+{
+    struct Expected { const char* id; const char* name; float defaultPlain; int steps; };
+    const std::vector<Expected> expected { { "field", "Field", 0.5f, 1001 },    { "arc", "Arc", 0.5f, 1001 },
+                                           { "frequency", "Frequency", 0.5f, 1001 },
+                                           { "resonance", "Resonance", 0.5f, 1001 }, { "mix", "Mix", 0.5f, 1001 },
+                                           { "mode", "Mode", 0.0f, 3 },           { "active", "Active", 1.0f, 2 } };
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ ((size_t) parameters.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].id);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), expected[i].id);
+        EXPECT_EQ (parameter->getName (64), expected[i].name);
+        EXPECT_EQ (parameter->getNumSteps(), expected[i].steps);
+        EXPECT_TRUE (parameter->isAutomatable());
+        EXPECT_FALSE (parameter->isMetaParameter());
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected[i].defaultPlain, 1.0e-6f);
+        EXPECT_NEAR (*processor.getParameterState().getRawParameterValue (expected[i].id), expected[i].defaultPlain, 1.0e-6f);
+    }
+}
+} // namespace
