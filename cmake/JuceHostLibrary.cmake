@@ -19,7 +19,8 @@ target_compile_definitions(vornhale_juce_host PUBLIC
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=0)
 
-target_link_libraries(vornhale_juce_host PUBLIC FLAC)
+# The Debian-patched JUCE decodes images and FLAC with the system libraries.
+target_link_libraries(vornhale_juce_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
 
 # Consumers compile against the same JUCE headers with the same module settings.
 target_include_directories(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host,INCLUDE_DIRECTORIES>)

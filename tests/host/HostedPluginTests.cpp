@@ -17,8 +17,16 @@ TEST (HostedPlugin, DescribesItselfToTheHost)
     EXPECT_EQ (description.version, "0.3.0");
     EXPECT_EQ (description.category, "Fx|Distortion");
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
-    EXPECT_EQ (description.numOutputChannels, 2);
+
+    const auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Vornhale");
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
 }
 
 TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
@@ -26,10 +34,11 @@ TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
     const auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    struct Expected { const char* name; float defaultNormalised; int steps; };
-    const Expected expected[] { { "Field", 0.5f, 1001 },     { "Arc", 0.5f, 1001 }, { "Frequency", 0.5f, 1001 },
-                                { "Resonance", 0.5f, 1001 }, { "Mix", 0.5f, 1001 }, { "Mode", 0.0f, 3 },
-                                { "Active", 1.0f, 2 } };
+    // VST3 describes the knobs as continuous, so only the text shows their 0.001 step.
+    struct Expected { const char* name; float defaultNormalised; bool discrete; };
+    const Expected expected[] { { "Field", 0.5f, false },     { "Arc", 0.5f, false }, { "Frequency", 0.5f, false },
+                                { "Resonance", 0.5f, false }, { "Mix", 0.5f, false }, { "Mode", 0.0f, true },
+                                { "Active", 1.0f, true } };
 
     const auto& parameters = plugin->getParameters();
     ASSERT_EQ (parameters.size(), 8);
@@ -41,8 +50,12 @@ TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
         EXPECT_EQ (parameter->getName (64), expected[index].name);
         EXPECT_NEAR (parameter->getDefaultValue(), expected[index].defaultNormalised, 1.0e-6f);
         EXPECT_NEAR (parameter->getValue(), expected[index].defaultNormalised, 1.0e-6f);
-        EXPECT_EQ (parameter->getNumSteps(), expected[index].steps);
+        EXPECT_EQ (parameter->isDiscrete(), expected[index].discrete);
     }
+
+    EXPECT_EQ (parameters[0]->getText (0.12345f, 64), "0.123");
+    EXPECT_EQ (parameters[5]->getNumSteps(), 3);
+    EXPECT_EQ (parameters[6]->getNumSteps(), 2);
 
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);

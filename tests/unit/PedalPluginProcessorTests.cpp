@@ -253,6 +253,7 @@ TEST_F (VornhaleProcessor, HostFacingAnswers)
 
 TEST_F (VornhaleProcessor, ParameterSetAsHostsSeeIt)
 {
+    // Steps: the knobs' 0.001 interval over 0..1; the choice's three entries; the switch's two states.
     struct Expected { const char* id; const char* name; float defaultPlain; int steps; };
     const std::vector<Expected> expected { { "field", "Field", 0.5f, 1001 },    { "arc", "Arc", 0.5f, 1001 },
                                            { "frequency", "Frequency", 0.5f, 1001 },
@@ -268,7 +269,10 @@ TEST_F (VornhaleProcessor, ParameterSetAsHostsSeeIt)
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getParameterID(), expected[i].id);
         EXPECT_EQ (parameter->getName (64), expected[i].name);
-        EXPECT_EQ (parameter->getNumSteps(), expected[i].steps);
+        const auto& range = parameter->getNormalisableRange();
+        const auto steps = parameter->isDiscrete() ? parameter->getNumSteps()
+                                                   : juce::roundToInt ((range.end - range.start) / range.interval) + 1;
+        EXPECT_EQ (steps, expected[i].steps);
         EXPECT_TRUE (parameter->isAutomatable());
         EXPECT_FALSE (parameter->isMetaParameter());
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected[i].defaultPlain, 1.0e-6f);

@@ -1,15 +1,17 @@
 #include "RingDelay.h"
 
+#include <cstddef>
+
 void RingDelay::reset (int newSize)
 {
     size = newSize;
-    buffer.assign ((size_t) newSize, 0.0f);
+    buffer.assign ((std::size_t) newSize, 0.0f);
     writePos = 0;
 }
 
 void RingDelay::write (float sample)
 {
-    buffer[(size_t) writePos] = sample;
+    buffer[(std::size_t) writePos] = sample;
     if (++writePos == size)
         writePos = 0;
 }
@@ -29,10 +31,10 @@ float RingDelay::read (float delay) const
         return i >= size ? i - size : i;
     };
 
-    const float yMinus1 = buffer[(size_t) wrapped (index - 1)];
-    const float y0 = buffer[(size_t) wrapped (index)];
-    const float y1 = buffer[(size_t) wrapped (index + 1)];
-    const float y2 = buffer[(size_t) wrapped (index + 2)];
+    const float yMinus1 = buffer[(std::size_t) wrapped (index - 1)];
+    const float y0 = buffer[(std::size_t) wrapped (index)];
+    const float y1 = buffer[(std::size_t) wrapped (index + 1)];
+    const float y2 = buffer[(std::size_t) wrapped (index + 2)];
 
     const float a3 = 1.5f * (y0 - y1) + 0.5f * (y2 - yMinus1);
     const float a2 = yMinus1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
