@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -18,11 +19,11 @@ void ResonatorBank::prepare (double newSampleRate)
     for (int k = 0; k < count; ++k)
     {
         // One period of the resonance plus room for the interpolating read.
-        lines[k].assign ((size_t) (sampleRate / resonatorFrequencies[(size_t) k]) + 8, 0.0f);
+        lines[k].assign ((std::size_t) (sampleRate / resonatorFrequencies[(std::size_t) k]) + 8, 0.0f);
         writePos[k] = 0;
         dampState[k] = 0.0f;
         // A comb of quality Q loses e^(-π/Q) of its amplitude per round trip.
-        feedback[k] = (float) std::exp (-juce::MathConstants<double>::pi / resonatorQ[(size_t) k]);
+        feedback[k] = (float) std::exp (-juce::MathConstants<double>::pi / resonatorQ[(std::size_t) k]);
     }
 
     dampCoeff = 1.0f - (float) std::exp (-juce::MathConstants<double>::twoPi * dampingCutoffHz / sampleRate);
@@ -37,16 +38,16 @@ float ResonatorBank::process (float x)
         auto& line = lines[k];
         const int length = (int) line.size();
 
-        float readPos = (float) writePos[k] - (float) (sampleRate / resonatorFrequencies[(size_t) k]);
+        float readPos = (float) writePos[k] - (float) (sampleRate / resonatorFrequencies[(std::size_t) k]);
         while (readPos < 0.0f)
             readPos += (float) length;
 
         const int index = (int) readPos;
-        const float tap = line[(size_t) index] + (line[(size_t) ((index + 1) % length)] - line[(size_t) index]) * (readPos - (float) index);
+        const float tap = line[(std::size_t) index] + (line[(std::size_t) ((index + 1) % length)] - line[(std::size_t) index]) * (readPos - (float) index);
 
         dampState[k] += (tap - dampState[k]) * dampCoeff;
 
-        line[(size_t) writePos[k]] = std::tanh (dampState[k] * feedback[k] + x);
+        line[(std::size_t) writePos[k]] = std::tanh (dampState[k] * feedback[k] + x);
         if (++writePos[k] == length)
             writePos[k] = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -34,7 +35,7 @@ void prepareFilter (juce::dsp::StateVariableTPTFilter<float>& filter,
 } // namespace
 
 VornhaleDSP::VornhaleDSP()
-    : oversampling (1, (size_t) oversamplingStages,
+    : oversampling (1, (std::size_t) oversamplingStages,
                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
 {
 }
@@ -57,7 +58,7 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
     prepareFilter (coilLowPass, oversampledSpec, FilterType::lowpass, coilLowPassHz);
     prepareFilter (coilHighPass, oversampledSpec, FilterType::highpass, coilHighPassHz);
 
-    oversampling.initProcessing ((size_t) blockSize);
+    oversampling.initProcessing ((std::size_t) blockSize);
     oversampling.reset();
 
     // The rotors' orbit swings their distance to the pickups by up to ±0.17 m, about ±0.5 ms;
@@ -86,12 +87,12 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
 
     monoBuffer.setSize (1, blockSize, false, true, false);
 
-    dryDelayLeft.assign ((size_t) (latencySamples + dryLineMargin), 0.0f);
-    dryDelayRight.assign ((size_t) (latencySamples + dryLineMargin), 0.0f);
+    dryDelayLeft.assign ((std::size_t) (latencySamples + dryLineMargin), 0.0f);
+    dryDelayRight.assign ((std::size_t) (latencySamples + dryLineMargin), 0.0f);
 
     for (auto* buffer : { &delayedDry[0], &delayedDry[1], &arcBuffer, &fieldBuffer,
                           &frequencyBuffer, &resonanceBuffer, &mixBuffer })
-        buffer->assign ((size_t) blockSize, 0.0f);
+        buffer->assign ((std::size_t) blockSize, 0.0f);
 
     dryWritePos = 0;
 
@@ -115,7 +116,7 @@ void VornhaleDSP::setParameter (int index, float value)
 
 const ModeSettings& VornhaleDSP::currentMode() const
 {
-    return modeTable[(size_t) resolveModeIndex (parameterValues[5])];
+    return modeTable[(std::size_t) resolveModeIndex (parameterValues[5])];
 }
 
 std::array<juce::SmoothedValue<float>*, 5> VornhaleDSP::smoothersBySlot()
@@ -261,19 +262,19 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
 
     for (int j = 0; j < numSamples; ++j)
     {
-        arcBuffer[(size_t) j] = arcSmoother.getNextValue();
-        fieldBuffer[(size_t) j] = fieldSmoother.getNextValue();
-        frequencyBuffer[(size_t) j] = frequencySmoother.getNextValue();
-        resonanceBuffer[(size_t) j] = resonanceSmoother.getNextValue();
-        mixBuffer[(size_t) j] = mixSmoother.getNextValue();
+        arcBuffer[(std::size_t) j] = arcSmoother.getNextValue();
+        fieldBuffer[(std::size_t) j] = fieldSmoother.getNextValue();
+        frequencyBuffer[(std::size_t) j] = frequencySmoother.getNextValue();
+        resonanceBuffer[(std::size_t) j] = resonanceSmoother.getNextValue();
+        mixBuffer[(std::size_t) j] = mixSmoother.getNextValue();
 
         float sum = 0.0f;
         for (int c = 0; c < numChannels; ++c)
         {
-            const float x = channels[(size_t) c][j];
+            const float x = channels[(std::size_t) c][j];
             auto& line = *dryLines[c];
-            line[(size_t) dryWritePos] = x;
-            delayedDry[c][(size_t) j] = line[(size_t) ((dryWritePos - latencySamples + dryLength) % dryLength)];
+            line[(std::size_t) dryWritePos] = x;
+            delayedDry[c][(std::size_t) j] = line[(std::size_t) ((dryWritePos - latencySamples + dryLength) % dryLength)];
             sum += x;
         }
 
@@ -285,7 +286,7 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
 
     // Coil pass, four times the host rate.
     float* monoChannels[] = { mono };
-    juce::dsp::AudioBlock<float> monoBlock (monoChannels, 1, (size_t) numSamples);
+    juce::dsp::AudioBlock<float> monoBlock (monoChannels, 1, (std::size_t) numSamples);
     auto upBlock = oversampling.processSamplesUp (monoBlock);
     float* const up = upBlock.getChannelPointer (0);
 
@@ -304,8 +305,8 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         // logarithms and roots of the mapping off the per-sample path.
         if (j % 64 == 0)
         {
-            updateCoil (frequencyBuffer[(size_t) k], resonanceBuffer[(size_t) k]);
-            coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(size_t) k]);
+            updateCoil (frequencyBuffer[(std::size_t) k], resonanceBuffer[(std::size_t) k]);
+            coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(std::size_t) k]);
 
             const double vb = coil.breakdownVoltage;
             outputDenominator = std::clamp (vb, 800.0, 12000.0) * voltageRatio;
@@ -330,7 +331,7 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         noiseState ^= noiseState << 5;
         const float noise = (float) (noiseState & 0xffffu) * (1.0f / 32768.0f) - 1.0f;
 
-        const float drive = (1.6f * resonanceBuffer[(size_t) k] + 0.9f) * mode.driveGain;
+        const float drive = (1.6f * resonanceBuffer[(std::size_t) k] + 0.9f) * mode.driveGain;
         const double driven = (double) drive * 0.9 * coil.state[outputNode] / outputDenominator
                               + 0.55 * coil.state[0] / primaryDenominator;
 
@@ -345,8 +346,8 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
     for (int j = 0; j < numSamples; ++j)
     {
         float x = mono[j];
-        const float field = fieldBuffer[(size_t) j];
-        const float mix = mixBuffer[(size_t) j];
+        const float field = fieldBuffer[(std::size_t) j];
+        const float mix = mixBuffer[(std::size_t) j];
 
         if (mode.resonatorsEnabled)
             x = x + field * 0.3f * resonators.process (x);
@@ -360,12 +361,12 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
 
         if (numChannels == 2)
         {
-            channels[0][j] = dryGain * delayedDry[0][(size_t) j] + wetGain * wetL;
-            channels[1][j] = dryGain * delayedDry[1][(size_t) j] + wetGain * wetR;
+            channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * wetL;
+            channels[1][j] = dryGain * delayedDry[1][(std::size_t) j] + wetGain * wetR;
         }
         else
         {
-            channels[0][j] = dryGain * delayedDry[0][(size_t) j] + wetGain * 0.7071f * (wetL + wetR);
+            channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * 0.7071f * (wetL + wetR);
         }
     }
 }

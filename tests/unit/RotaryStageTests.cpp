@@ -1,0 +1,131 @@
+#include "VornhaleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace vornhale_test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// Slip at which Kloss's torque 2 / (s/sb + sb/s) balances the drag 0.05·(1 − s)², found by
+// bisection: the rotor settles at (1 − s) of its synchronous frequency.
+double balancedSlip()
+{
+    const auto excessTorque = [] (double s) { return 2.0 / (s / 0.25 + 0.25 / s) - 0.05 * (1.0 - s) * (1.0 - s); };
+    double low = 1e-9, high = 0.25;
+    for (int i = 0; i < 200; ++i)
+    {
+        const double mid = 0.5 * (low + high);
+        (excessTorque (mid) > 0.0 ? high : low) = mid;
+    }
+    return 0.5 * (low + high);
+}
+
+// Seconds a rotor needs from rest to 90 % of its synchronous frequency.
+double timeToNinetyPercent (double inertia, double synchronousFrequency)
+{
+    Rotor rotor { 0.0, 0.0, inertia, 0.25, 0.05, 0.0 };
+    int samples = 0;
+    while (rotor.speed < 0.9 * synchronousFrequency && samples < 60 * (int) rate)
+    {
+        rotor.update (synchronousFrequency, 1.0 / rate);
+        ++samples;
+    }
+    return samples / rate;
+}
+} // namespace
+
+TEST (RotaryStage, RotorsSpinUpWithTheirInertiaWhateverTheTarget)
+{
+    const struct
+    {
+        double inertia, seconds, tolerance;
+    } rotors[] = { { 0.5, 0.65, 0.05 }, { 1.8, 2.3, 0.1 } };
+
+    for (const auto& r : rotors)
+        for (double target : { 0.31, 2.0, 11.7 })
+            EXPECT_NEAR (timeToNinetyPercent (r.inertia, target), r.seconds, r.tolerance)
+                << "inertia " << r.inertia << ", target " << target << " Hz";
+}
+
+TEST (RotaryStage, RotorsSettleWhereMotorTorqueBalancesDragAndBassRunsAtEightySixPercent)
+{
+    const double settledRatio = 1.0 - balancedSlip();
+    EXPECT_NEAR (settledRatio, 0.994, 0.001);
+
+    for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    {
+        auto engine = makePreparedEngine (rate, 512, modeIndex, 0.3f);
+        const auto& row = modeTable[(size_t) modeIndex];
+
+        for (int n = 0; n < 15 * (int) rate; ++n)
+            engine->processRotary (0.0f, 0.0f);
+
+        const double sync = row.syncBaseFrequency * std::pow (engine->coil.coilFrequency / 800.0, row.syncExponent);
+        EXPECT_NEAR (engine->syncFrequency, sync, 1e-12 * sync) << "mode " << modeIndex;
+        EXPECT_NEAR (engine->trebleRotor.speed, settledRatio * sync, 1e-4 * sync) << "mode " << modeIndex;
+        EXPECT_NEAR (engine->bassRotor.speed, settledRatio * 0.86 * sync, 1e-4 * sync) << "mode " << modeIndex;
+        EXPECT_GE (engine->trebleRotor.phase, 0.0);
+        EXPECT_LT (engine->trebleRotor.phase, 1.0);
+    }
+}
+
+TEST (RotaryStage, SynchronousFrequencySpansEachModesRange)
+{
+    const struct
+    {
+        int mode;
+        double lowest, highest;
+    } cases[] = {
+        // The coil spans 120 Hz to 3960 Hz, that is 0.15 to 4.95 times 800 Hz.
+        { coilMode, 0.8 * std::sqrt (0.15), 0.8 * std::sqrt (4.95) },            // about 0.31 to 1.78 Hz
+        { towerMode, 2.0 * std::sqrt (0.15), 2.0 * std::sqrt (4.95) },           // about 0.77 to 4.45 Hz
+        { wardenclyffeMode, 7.83 * std::pow (0.15, 0.25), 7.83 * std::pow (4.95, 0.25) }, // about 4.87 to 11.7 Hz
+    };
+
+    for (const auto& c : cases)
+        for (auto [frequencyValue, expected] : { std::pair { 0.0f, c.lowest }, std::pair { 1.0f, c.highest } })
+        {
+            auto engine = makePreparedEngine (44100.0, 512, c.mode, frequencyValue);
+            engine->processRotary (0.0f, 0.0f);
+            EXPECT_NEAR (engine->syncFrequency, expected, 1e-12 * expected) << "mode " << c.mode << ", frequency " << frequencyValue;
+        }
+}
+
+TEST (RotaryStage, FieldZeroIsAFixedDelayIntoTanhOnBothChannels)
+{
+    auto engine = makePreparedEngine (rate, 512, towerMode);
+    const int delay = engine->rotaryBaseDelay - 1;
+
+    juce::Random random (11);
+    std::vector<float> input;
+    for (int n = 0; n < 3000; ++n)
+    {
+        input.push_back (random.nextFloat() * 2.0f - 1.0f);
+        const auto [left, right] = engine->processRotary (input.back(), 0.0f);
+
+        const float delayed = n >= delay ? input[(size_t) (n - delay)] : 0.0f;
+        ASSERT_EQ (left, right) << "sample " << n;
+        ASSERT_NEAR (left, std::tanh (1.35 * delayed), 1e-6) << "sample " << n;
+    }
+}
+
+TEST (RotaryStage, FieldAboveZeroGivesTheMirroredPickupsDifferentSignals)
+{
+    auto engine = makePreparedEngine (rate, 512, wardenclyffeMode);
+    juce::Random random (12);
+
+    double difference = 0.0, level = 0.0;
+    for (int n = 0; n < 2 * (int) rate; ++n)
+    {
+        const auto [left, right] = engine->processRotary (0.5f * (random.nextFloat() * 2.0f - 1.0f), 1.0f);
+        difference += std::abs (left - right);
+        level += std::abs (left) + std::abs (right);
+    }
+
+    EXPECT_GT (difference, 0.05 * level);
+}

@@ -1,0 +1,279 @@
+#include "VornhaleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace vornhale_test;
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+
+juce::AudioBuffer<float> noiseBuffer (int numChannels, int numSamples, int seed, float level = 0.8f)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (seed);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, level * (random.nextFloat() * 2.0f - 1.0f));
+    return buffer;
+}
+
+// An engine with every knob set as given, prepared and ready for its first block.
+std::unique_ptr<VornhaleDSP> engineWith (int modeIndex, float mixValue, float fieldValue = 0.5f, float arcValue = 0.6f,
+                                         double sampleRate = 48000.0, int blockSize = 512)
+{
+    auto engine = makePreparedEngine (sampleRate, blockSize, modeIndex);
+    engine->setParameter (mix, mixValue);
+    engine->setParameter (field, fieldValue);
+    engine->setParameter (arc, arcValue);
+    return engine;
+}
+
+juce::AudioBuffer<float> processed (VornhaleDSP& engine, const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> output (input);
+    engine.process (output);
+    return output;
+}
+
+void expectSameAudio (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+{
+    ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
+    ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+    for (int c = 0; c < actual.getNumChannels(); ++c)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+} // namespace
+
+TEST (VornhaleBlockDriver, LongBlocksAreCutIntoChunksOfTheBlockSize)
+{
+    const auto input = noiseBuffer (2, 1000, 1);
+
+    auto whole = engineWith (towerMode, 0.7f);
+    const auto wholeOutput = processed (*whole, input);
+
+    // The same audio handed over as the two chunks the driver must cut: 512 + 488.
+    auto split = engineWith (towerMode, 0.7f);
+    juce::AudioBuffer<float> splitOutput (input);
+    for (auto [start, length] : { std::pair { 0, 512 }, std::pair { 512, 488 } })
+    {
+        juce::AudioBuffer<float> chunk (splitOutput.getArrayOfWritePointers(), 2, start, length);
+        split->process (chunk);
+    }
+
+    expectSameAudio (splitOutput, wholeOutput);
+}
+
+TEST (VornhaleBlockDriver, EmptyBuffersLeaveTheEngineUntouched)
+{
+    auto engine = engineWith (coilMode, 0.5f);
+    juce::AudioBuffer<float> noChannels (0, 64);
+    juce::AudioBuffer<float> noSamples (2, 0);
+
+    engine->process (noChannels);
+    engine->process (noSamples);
+
+    EXPECT_TRUE (engine->firstBlock);
+    EXPECT_EQ (engine->dryWritePos, 0);
+    EXPECT_EQ (engine->coil.breakdownVoltage, 1e9);
+    EXPECT_EQ (engine->trebleDelay.writePos, 0);
+}
+
+TEST (VornhaleBlockDriver, OnlyTheFirstTwoChannelsOfAWideBufferChange)
+{
+    const auto stereo = noiseBuffer (2, 300, 2);
+    auto wide = noiseBuffer (4, 300, 3);
+    for (int c = 0; c < 2; ++c)
+        wide.copyFrom (c, 0, stereo, c, 0, 300);
+    const juce::AudioBuffer<float> wideInput (wide);
+
+    auto stereoEngine = engineWith (wardenclyffeMode, 0.6f);
+    auto wideEngine = engineWith (wardenclyffeMode, 0.6f);
+    const auto stereoOutput = processed (*stereoEngine, stereo);
+    wideEngine->process (wide);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        ASSERT_EQ (wide.getSample (0, i), stereoOutput.getSample (0, i));
+        ASSERT_EQ (wide.getSample (1, i), stereoOutput.getSample (1, i));
+        ASSERT_EQ (wide.getSample (2, i), wideInput.getSample (2, i));
+        ASSERT_EQ (wide.getSample (3, i), wideInput.getSample (3, i));
+    }
+}
+
+TEST (VornhaleBlockDriver, FirstBlockStartsTheSmoothersAtTheirValuesThenRampsLinearly)
+{
+    auto engine = engineWith (coilMode, 0.5f, 0.5f, 0.6f, 44100.0, 4096);
+    juce::AudioBuffer<float> block (2, 4096);
+    block.clear();
+    engine->process (block);
+    EXPECT_FALSE (engine->firstBlock);
+    EXPECT_EQ (engine->frequencyBuffer.front(), 0.5f);
+    EXPECT_EQ (engine->frequencyBuffer.back(), 0.5f);
+
+    // 0.04 s at 44100 Hz is 1764 steps from 0.5 to 1; the single-precision running sum of the
+    // steps drifts by at most a few float ulps per step from the exact line.
+    engine->setParameter (frequency, 1.0f);
+    engine->process (block);
+    const int steps = 1764;
+    for (int i = 0; i < steps - 1; ++i)
+        ASSERT_NEAR (engine->frequencyBuffer[(size_t) i], 0.5 + 0.5 * (i + 1) / steps, 1e-4) << "sample " << i;
+    for (int i = steps - 1; i < 4096; ++i)
+        ASSERT_EQ (engine->frequencyBuffer[(size_t) i], 1.0f) << "sample " << i;
+}
+
+TEST (VornhaleMix, MixZeroIsExactlyTheDryInputDelayedByTheLatency)
+{
+    for (int channels : { 1, 2 })
+    {
+        auto engine = engineWith (wardenclyffeMode, 0.0f, 1.0f, 1.0f);
+        const int latency = engine->getLatencySamples();
+        const auto input = noiseBuffer (channels, 1500, 4);
+        const auto output = processed (*engine, input);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 1500; ++i)
+                ASSERT_EQ (output.getSample (c, i), i >= latency ? input.getSample (c, i - latency) : 0.0f)
+                    << "channels " << channels << ", sample " << i;
+    }
+}
+
+TEST (VornhaleMix, DryAndWetCrossfadeWithEqualPower)
+{
+    const auto input = noiseBuffer (2, 2000, 5);
+    auto wetEngine = engineWith (towerMode, 1.0f);
+    const auto wet = processed (*wetEngine, input);
+    const int latency = wetEngine->getLatencySamples();
+
+    // cos(π/2) in single precision leaves a dry gain far below anything audible.
+    EXPECT_LT (std::abs (std::cos (juce::MathConstants<float>::halfPi)), 1e-7f);
+
+    for (float mixValue : { 0.25f, 0.5f, 0.75f })
+    {
+        auto engine = engineWith (towerMode, mixValue);
+        const auto output = processed (*engine, input);
+        const double angle = mixValue * pi / 2.0;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = latency; i < 2000; ++i)
+            {
+                const double expected = std::cos (angle) * input.getSample (c, i - latency) + std::sin (angle) * wet.getSample (c, i);
+                ASSERT_NEAR (output.getSample (c, i), expected, 1e-5) << "mix " << mixValue << ", channel " << c << ", sample " << i;
+            }
+    }
+}
+
+TEST (VornhaleMix, MonoBufferHearsBothWetChannelsSummedAndScaled)
+{
+    const auto mono = noiseBuffer (1, 1500, 6);
+    juce::AudioBuffer<float> stereo (2, 1500);
+    stereo.copyFrom (0, 0, mono, 0, 0, 1500);
+    stereo.copyFrom (1, 0, mono, 0, 0, 1500);
+
+    auto stereoEngine = engineWith (wardenclyffeMode, 1.0f, 1.0f);
+    auto monoEngine = engineWith (wardenclyffeMode, 1.0f, 1.0f);
+    const auto stereoWet = processed (*stereoEngine, stereo);
+    const auto monoOutput = processed (*monoEngine, mono);
+
+    double leftRightDifference = 0.0;
+    for (int i = 0; i < 1500; ++i)
+    {
+        ASSERT_NEAR (monoOutput.getSample (0, i), 0.7071 * (stereoWet.getSample (0, i) + stereoWet.getSample (1, i)), 1e-5) << "sample " << i;
+        leftRightDifference += std::abs (stereoWet.getSample (0, i) - stereoWet.getSample (1, i));
+    }
+    EXPECT_GT (leftRightDifference, 0.0) << "the mono sum must hold two different wet channels";
+}
+
+TEST (VornhaleCoilPass, ArcBelowOnePercentNeverFiresTheGap)
+{
+    auto engine = engineWith (towerMode, 1.0f, 0.5f, 0.009f);
+    juce::AudioBuffer<float> block (2, 256);
+
+    for (int n = 0; n < 200; ++n)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            const float x = (float) std::sin (2.0 * pi * 80.0 * (n * 256 + i) / 48000.0);
+            block.setSample (0, i, x);
+            block.setSample (1, i, x);
+        }
+        engine->process (block);
+        ASSERT_FALSE (engine->coil.gapConducting);
+        ASSERT_EQ (engine->coil.state[1], 0.0);
+        ASSERT_EQ (engine->sparkActivity, 0.0f);
+    }
+    EXPECT_EQ (engine->coil.breakdownVoltage, 1e9);
+}
+
+TEST (VornhaleCoilPass, LoudInputWithHighArcFiresTheGapAndCrackles)
+{
+    auto engine = engineWith (coilMode, 1.0f, 0.5f, 1.0f);
+    juce::AudioBuffer<float> block (2, 512);
+    for (int n = 0; n < 20; ++n)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, 0.9f * (float) std::sin (2.0 * pi * 110.0 * (n * 512 + i) / 48000.0));
+        engine->process (block);
+    }
+
+    // 865 V breakdown against a 27 kV swing: the gap fires over and over.
+    EXPECT_NEAR (engine->coil.breakdownVoltage, paschenBreakdownVoltage (1.0), 1e-9);
+    EXPECT_GT (engine->sparkActivity, 0.0f);
+    EXPECT_NE (engine->noiseState, 22222u);
+}
+
+TEST (VornhaleResonators, RingOnlyInTheWardenclyffeMode)
+{
+    // Longer than the shortest comb, so that at least one loop has come round.
+    const auto input = noiseBuffer (2, 1500, 8);
+
+    for (int modeIndex : { coilMode, towerMode })
+    {
+        auto engine = engineWith (modeIndex, 1.0f, 1.0f);
+        processed (*engine, input);
+        for (int k = 0; k < ResonatorBank::count; ++k)
+        {
+            EXPECT_EQ (engine->resonators.writePos[k], 0) << "mode " << modeIndex;
+            EXPECT_EQ (engine->resonators.dampState[k], 0.0f) << "mode " << modeIndex;
+            EXPECT_TRUE (std::all_of (engine->resonators.lines[k].begin(), engine->resonators.lines[k].end(),
+                                      [] (float v) { return v == 0.0f; }));
+        }
+    }
+
+    // Leaving the Wardenclyffe mode freezes the bank where it was.
+    auto engine = engineWith (wardenclyffeMode, 1.0f, 1.0f);
+    processed (*engine, input);
+    const ResonatorBank rung = engine->resonators;
+    EXPECT_EQ (rung.writePos[0], 1500);
+    EXPECT_NE (rung.dampState[4], 0.0f);
+
+    engine->setParameter (mode, (float) towerMode);
+    processed (*engine, input);
+    for (int k = 0; k < ResonatorBank::count; ++k)
+    {
+        EXPECT_EQ (engine->resonators.writePos[k], rung.writePos[k]);
+        EXPECT_EQ (engine->resonators.dampState[k], rung.dampState[k]);
+        EXPECT_EQ (engine->resonators.lines[k], rung.lines[k]);
+    }
+}
+
+TEST (VornhaleResonators, AnImpulseComesBackAfterOnePeriodOfTheHighestResonance)
+{
+    // Each comb is one period of its resonance long, so nothing returns before fs / 33.8 Hz
+    // samples have passed, and the 33.8 Hz line brings the impulse back right then.
+    ResonatorBank bank;
+    bank.prepare (48000.0);
+    const int shortestPeriod = (int) std::floor (48000.0 / resonatorFrequencies[4]);
+
+    EXPECT_EQ (bank.process (1.0f), 0.0f);
+    for (int n = 1; n < shortestPeriod; ++n)
+        ASSERT_EQ (bank.process (0.0f), 0.0f) << "sample " << n;
+
+    EXPECT_GT (bank.process (0.0f), 0.0f);
+}
