@@ -24,6 +24,7 @@ global_settings {
     ambient_light rgb 0
 }
 
+#include "functions.inc"
 #include "fonts.inc"       // written by the render script: TitleFont, LabelFont, VendorFont
 #include "layout.inc"
 #include "materials.inc"
