@@ -5,8 +5,10 @@
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -25,6 +27,8 @@ constexpr int ledX = 624;
 constexpr int ledY = 724;
 
 constexpr double pi = 3.14159265358979323846;
+
+using Point = std::pair<int, int>;
 
 juce::Image loadResource (const char* name)
 {
@@ -109,7 +113,8 @@ TEST (Artwork, SkinIsAnOpaqueSquareOfTheEditorsSize)
     EXPECT_EQ (image.getWidth(), skinSize);
     EXPECT_EQ (image.getHeight(), skinSize);
 
-    for (auto [x, y] : { std::pair { 0, 0 }, { skinSize - 1, 0 }, { 0, skinSize - 1 }, { skinSize - 1, skinSize - 1 }, { 625, 610 } })
+    const Point probes[] = { { 0, 0 }, { skinSize - 1, 0 }, { 0, skinSize - 1 }, { skinSize - 1, skinSize - 1 }, { 625, 610 } };
+    for (auto [x, y] : probes)
         EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << "at " << x << ", " << y;
 }
 
@@ -127,7 +132,8 @@ TEST (Artwork, LeverFramesAreClearAtTheCornersAndSolidAtThePivot)
     ASSERT_TRUE (lever().isValid());
     for (int frame = 0; frame < leverFrames; ++frame)
     {
-        for (auto [x, y] : { std::pair { 0, 0 }, { leverFrameWidth - 1, 0 }, { 0, leverFrameHeight - 1 }, { leverFrameWidth - 1, leverFrameHeight - 1 } })
+        const Point corners[] = { { 0, 0 }, { leverFrameWidth - 1, 0 }, { 0, leverFrameHeight - 1 }, { leverFrameWidth - 1, leverFrameHeight - 1 } };
+        for (auto [x, y] : corners)
             EXPECT_EQ (leverPixel (frame, x, y).getAlpha(), 0) << "frame " << frame << " corner " << x << ", " << y;
 
         EXPECT_GT (leverPixel (frame, leverPivotX, leverPivotY).getAlpha(), 240) << "frame " << frame;
@@ -244,7 +250,7 @@ TEST (Artwork, KnobsAreLitEvenlySoTheyCanTurn)
             for (int step = 4; step <= 32; ++step)   // 40 .. 320 degrees
             {
                 const auto angle = step * 10.0 * pi / 180.0;
-                const auto value = luminanceAt (skin(), cx + radius * std::sin (angle) , knobCentreY - radius * std::cos (angle));
+                const auto value = luminanceAt (skin(), cx + radius * std::sin (angle), knobCentreY - radius * std::cos (angle));
                 lowest = std::min (lowest, value);
                 highest = std::max (highest, value);
             }
