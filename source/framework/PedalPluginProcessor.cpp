@@ -1,6 +1,7 @@
 #include "PedalPluginProcessor.h"
 
 #include "PedalPluginEditor.h"
+#include "PedalStateBlock.h"
 
 namespace
 {
@@ -123,7 +124,11 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! PedalStateBlock::holdsWholeText (data, sizeInBytes))
+        return;
+
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameterState.state.getType()))
+        if (xml->hasTagName (parameterState.state.getType())
+            && PedalStateBlock::namesEveryParameter (*xml, definition.parameters))
             parameterState.replaceState (juce::ValueTree::fromXml (*xml));
 }

@@ -23,14 +23,22 @@ protected:
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    // A whole state of this processor with field at 0.9, under the given root name.
     juce::MemoryBlock stateBlockWithRoot (const juce::String& rootName)
     {
-        juce::XmlElement root (rootName);
-        auto* param = root.createNewChildElement ("PARAM");
-        param->setAttribute ("id", "field");
-        param->setAttribute ("value", 0.9);
+        PedalPluginProcessor source { makeVornhaleDefinition() };
+        source.getParameterState().getParameter ("field")->setValueNotifyingHost (0.9f);
+        auto xml = source.getParameterState().copyState().createXml();
+        xml->setTagName (rootName);
         juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (root, block);
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
+
+    juce::MemoryBlock stateBlockFromXml (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
         return block;
     }
 
@@ -111,6 +119,72 @@ TEST_F (PedalState, DamagedBlocksAreIgnored)
     setPlain ("field", 0.3f);
     processor.setStateInformation (nullptr, 0);
     EXPECT_FLOAT_EQ (plain ("field"), 0.3f);
+}
+
+// The block is never trusted beyond what it proves: a restore either applies the stored values or
+// keeps the current ones, whatever was cut off or garbled.
+TEST_F (PedalState, TruncatedOrGarbledBlocksNeverYieldOtherValues)
+{
+    setPlain ("field", 0.8f);
+    setPlain ("mode", 1.0f);
+    juce::MemoryBlock stored;
+    processor.getStateInformation (stored);
+
+    const auto expectKeptOrRestored = [this] (const juce::MemoryBlock& block, const juce::String& description)
+    {
+        setPlain ("field", 0.3f);
+        setPlain ("mode", 2.0f);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        const bool kept = juce::approximatelyEqual (plain ("field"), 0.3f) && plain ("mode") == 2.0f;
+        const bool restored = juce::approximatelyEqual (plain ("field"), 0.8f) && plain ("mode") == 1.0f;
+        EXPECT_TRUE (kept || restored) << description << ": field " << plain ("field") << ", mode " << plain ("mode");
+    };
+
+    for (size_t length = 0; length < stored.getSize(); ++length)
+        expectKeptOrRestored (juce::MemoryBlock (stored.getData(), length), "truncated to " + juce::String ((int) length));
+
+    for (size_t position = 0; position < stored.getSize(); ++position)
+    {
+        auto garbled = stored;
+        garbled[position] = (char) (garbled[position] ^ 0xa5);
+        expectKeptOrRestored (garbled, "byte " + juce::String ((int) position) + " flipped");
+    }
+}
+
+TEST_F (PedalState, StatesThatDoNotNameEveryParameterOnceWithANumberAreIgnored)
+{
+    const auto whole = processor.getParameterState().copyState().createXml();
+
+    auto missing = std::make_unique<juce::XmlElement> (*whole);
+    missing->removeChildElement (missing->getChildByAttribute ("id", "arc"), true);
+
+    auto notANumber = std::make_unique<juce::XmlElement> (*whole);
+    notANumber->getChildByAttribute ("id", "field")->setAttribute ("value", "0.9x");
+
+    auto emptyValue = std::make_unique<juce::XmlElement> (*whole);
+    emptyValue->getChildByAttribute ("id", "field")->setAttribute ("value", "");
+
+    auto infinite = std::make_unique<juce::XmlElement> (*whole);
+    infinite->getChildByAttribute ("id", "field")->setAttribute ("value", "inf");
+
+    auto twice = std::make_unique<juce::XmlElement> (*whole);
+    twice->addChildElement (new juce::XmlElement (*whole->getChildByAttribute ("id", "mix")));
+
+    for (const auto* xml : { missing.get(), notANumber.get(), emptyValue.get(), infinite.get(), twice.get() })
+        expectUnchangedAfterRestoring (stateBlockFromXml (*xml));
+}
+
+TEST_F (PedalState, UnknownExtraParametersAreTolerated)
+{
+    auto xml = processor.getParameterState().copyState().createXml();
+    xml->getChildByAttribute ("id", "field")->setAttribute ("value", 0.9);
+    auto* extra = xml->createNewChildElement ("PARAM");
+    extra->setAttribute ("id", "somethingnew");
+    extra->setAttribute ("value", 0.2);
+
+    const auto block = stateBlockFromXml (*xml);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (plain ("field"), 0.9f);
 }
 
 TEST_F (PedalState, KnobValuesSnapToTheStep)
