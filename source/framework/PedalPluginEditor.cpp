@@ -2,7 +2,37 @@
 
 #include "PedalPluginProcessor.h"
 
-PedalPluginEditor::PedalPluginEditor (PedalPluginProcessor& processor)
-    : juce::GenericAudioProcessorEditor (processor)
+namespace
 {
+constexpr double smallestWidthToOpening = 0.67;
+constexpr int largestWidthToOpening = 2;
+} // namespace
+
+PedalPluginEditor::PedalPluginEditor (PedalPluginProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      pedalProcessor (processorToEdit),
+      skin (processorToEdit.getDefinition(), processorToEdit.getParameterState(), {})
+{
+    addAndMakeVisible (skin);
+
+    const auto& definition = pedalProcessor.getDefinition();
+    const auto aspect = (double) definition.skinArea.width / (double) definition.skinArea.height;
+    constrainer.setFixedAspectRatio (aspect);
+
+    const auto openingWidth = definition.editorWidth;
+    const auto minimumWidth = juce::roundToInt (openingWidth * smallestWidthToOpening);
+    const auto maximumWidth = largestWidthToOpening * openingWidth;
+    constrainer.setSizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect),
+                               maximumWidth, juce::roundToInt (maximumWidth / aspect));
+
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+    setSize (openingWidth, juce::roundToInt (openingWidth / aspect));
+}
+
+PedalPluginEditor::~PedalPluginEditor() = default;
+
+void PedalPluginEditor::resized()
+{
+    skin.setBounds (getLocalBounds());
 }

@@ -1,4 +1,5 @@
 #include "ResonatorBank.h"
+#include "Saturation.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,7 +48,7 @@ float ResonatorBank::process (float x)
 
         dampState[k] += (tap - dampState[k]) * dampCoeff;
 
-        line[(std::size_t) writePos[k]] = std::tanh (dampState[k] * feedback[k] + x);
+        line[(std::size_t) writePos[k]] = saturate (dampState[k] * feedback[k] + x);
         if (++writePos[k] == length)
             writePos[k] = 0;
 

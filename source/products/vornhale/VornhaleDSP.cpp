@@ -1,5 +1,7 @@
 #include "VornhaleDSP.h"
 
+#include "products/vornhale/Saturation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -293,9 +295,10 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
     const int upCount = numSamples * oversamplingFactor;
     const double dt = 1.0 / (oversamplingFactor * sampleRate);
 
-    // Per refresh: the drive's normalisation by the breakdown voltage, which only changes there.
-    double outputDenominator = 1.0;
-    double primaryDenominator = 1.0;
+    // Per refresh: the drive's normalisation by the breakdown voltage, which only changes there,
+    // kept as reciprocals so that the per-sample path multiplies.
+    double outputScale = 1.0;
+    double primaryScale = 1.0;
 
     for (int j = 0; j < upCount; ++j)
     {
@@ -309,8 +312,8 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
             coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(std::size_t) k]);
 
             const double vb = coil.breakdownVoltage;
-            outputDenominator = std::clamp (vb, 800.0, 12000.0) * voltageRatio;
-            primaryDenominator = std::max (30000.0 * std::pow (std::min (vb, 36000.0) / 36000.0, 0.7), 2000.0);
+            outputScale = 1.0 / (std::clamp (vb, 800.0, 12000.0) * voltageRatio);
+            primaryScale = 1.0 / std::max (30000.0 * std::pow (std::min (vb, 36000.0) / 36000.0, 0.7), 2000.0);
         }
 
         // Full-scale audio charges the primary to 30 kV.
@@ -332,10 +335,10 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         const float noise = (float) (noiseState & 0xffffu) * (1.0f / 32768.0f) - 1.0f;
 
         const float drive = (1.6f * resonanceBuffer[(std::size_t) k] + 0.9f) * mode.driveGain;
-        const double driven = (double) drive * 0.9 * coil.state[outputNode] / outputDenominator
-                              + 0.55 * coil.state[0] / primaryDenominator;
+        const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
+                              + 0.55 * coil.state[0] * primaryScale;
 
-        float y = std::tanh ((float) driven + noise * (0.03f * sparkActivity));
+        float y = saturate ((float) driven + noise * (0.03f * sparkActivity));
         y = coilLowPass.processSample (0, y);
         up[j] = coilHighPass.processSample (0, y);
     }
@@ -407,23 +410,29 @@ std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
     const double pickupX = std::cos (pickupAngle);
     const double pickupY[2] = { -std::sin (pickupAngle), std::sin (pickupAngle) };
 
+    // Each element's angle serves both pickups.
+    double sinTheta[2], cosTheta[2];
+    for (std::size_t e = 0; e < 2; ++e)
+    {
+        const double theta = juce::MathConstants<double>::twoPi * elements[e].rotor.phase;
+        sinTheta[e] = std::sin (theta);
+        cosTheta[e] = std::cos (theta);
+    }
+
     float out[2];
     for (int channel = 0; channel < 2; ++channel)
     {
         float sum = 0.0f;
 
-        for (const auto& element : elements)
+        for (std::size_t e = 0; e < 2; ++e)
         {
-            const double theta = juce::MathConstants<double>::twoPi * element.rotor.phase;
-            const double sinTheta = std::sin (theta);
-            const double cosTheta = std::cos (theta);
-
-            const double dx = pickupX - element.orbitRadius * sinTheta;
-            const double dy = pickupY[channel] - element.orbitRadius * cosTheta;
+            const auto& element = elements[e];
+            const double dx = pickupX - element.orbitRadius * sinTheta[e];
+            const double dy = pickupY[channel] - element.orbitRadius * cosTheta[e];
             const double dist = std::sqrt (dx * dx + dy * dy);
 
             // The element radiates outwards; the pickup hears it louder from the front.
-            const double facing = (dx * sinTheta + dy * cosTheta) / dist;
+            const double facing = (dx * sinTheta[e] + dy * cosTheta[e]) / dist;
             const double pattern = element.patternFloor + (1.0 - element.patternFloor) * (1.0 + facing) / 2.0;
             const auto gain = (float) ((1.0 / dist) * (1.0 + element.patternAmount * (pattern - 1.0)));
 
@@ -433,7 +442,7 @@ std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
             sum += element.ring.read (delay) * gain;
         }
 
-        out[channel] = std::tanh (1.35f * sum);
+        out[channel] = saturate (1.35f * sum);
     }
 
     return { out[0], out[1] };

@@ -1,0 +1,15 @@
+#include "ModeSwitchArea.h"
+
+ModeSwitchArea::ModeSwitchArea() = default;
+
+ModeSwitchArea::~ModeSwitchArea() = default;
+
+void ModeSwitchArea::mouseUp (const juce::MouseEvent& event)
+{
+    // A press dragged off the lever and released elsewhere is the user changing their mind.
+    if (! contains (event.getPosition().toFloat()) || ! onPositionChosen)
+        return;
+
+    const auto band = (int) (event.position.y / (float) getHeight() * (float) positionCount);
+    onPositionChosen (juce::jlimit (0, positionCount - 1, band));
+}

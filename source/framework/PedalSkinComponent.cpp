@@ -1,0 +1,258 @@
+#include "PedalSkinComponent.h"
+
+namespace
+{
+// A control centred on a point of the picture, as a square of half-side radius in the component.
+juce::Rectangle<int> squareAround (std::int32_t centreX, std::int32_t centreY, std::int32_t radius,
+                                   const SkinRectangle& skinArea, float scale)
+{
+    const auto size = juce::roundToInt ((float) (radius + radius) * scale);
+    return { juce::roundToInt ((float) (centreX - skinArea.x) * scale - (float) radius * scale),
+             juce::roundToInt ((float) (centreY - skinArea.y) * scale - (float) radius * scale),
+             size,
+             size };
+}
+
+// Screen readers announce the controls by the names the host shows for their parameters.
+void describeControl (juce::Component& control, const juce::RangedAudioParameter* parameter,
+                      const juce::String& howToUse)
+{
+    if (parameter == nullptr)
+        return;
+
+    const auto name = parameter->getName (256);
+    control.setTitle (name);
+    control.setDescription (howToUse + " " + name);
+}
+
+// Hosts record an edit only between a begin and an end of gesture (touch and latch automation).
+void setInOneGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+}
+
+constexpr float ledSolidProportion = 0.65f;
+constexpr float ledLensToGlowRadius = 0.58f;
+constexpr float ledRimShade = 0.625f;
+constexpr float ledRimThicknessToLensRadius = 0.12f;
+} // namespace
+
+PedalSkinComponent::PedalSkinComponent (const PedalDefinition& definitionToUse,
+                                        juce::AudioProcessorValueTreeState& stateToUse,
+                                        const juce::String& prefix)
+    : definition (definitionToUse),
+      state (stateToUse),
+      parameterIdPrefix (prefix),
+      skinImage (juce::ImageCache::getFromMemory (definition.skinImageData, definition.skinImageSize))
+{
+    setOpaque (true);
+
+    const auto knobRadius = definition.knobRadius;
+
+    for (const auto& spec : definition.knobs)
+    {
+        auto crop = skinImage.getClippedImage ({ spec.centreX - knobRadius, spec.centreY - knobRadius,
+                                                 knobRadius + knobRadius, knobRadius + knobRadius });
+        auto& knob = *knobSprites.emplace_back (
+            std::make_unique<KnobSprite> (std::move (crop), spec.sweepDegrees, spec.angleOffsetDegrees));
+        addAndMakeVisible (knob);
+
+        auto* parameter = state.getParameter (parameterIdFor (spec.parameterId));
+        knobAttachments.push_back (parameter != nullptr
+                                       ? std::make_unique<juce::SliderParameterAttachment> (*parameter, knob,
+                                                                                            state.undoManager)
+                                       : nullptr);
+
+        if (parameter != nullptr)
+            knob.setDoubleClickReturnValue (true, knob.proportionOfLengthToValue (parameter->getDefaultValue()));
+
+        describeControl (knob, parameter, "Drag up or down to set");
+    }
+
+    for (const auto& spec : definition.footSwitches)
+    {
+        auto& area = *footSwitchAreas.emplace_back (std::make_unique<FootSwitchArea>());
+        area.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+        const auto parameterId = parameterIdFor (spec.parameterId);
+        area.onClick = [this, parameterId] { toggleParameter (parameterId); };
+        describeControl (area, state.getParameter (parameterId), "Click to toggle");
+        addAndMakeVisible (area);
+    }
+
+    for (const auto& spec : definition.modeSwitches)
+    {
+        // Kept even when it fails to decode, so that sheet i always belongs to lever i.
+        spriteSheets.push_back (juce::ImageCache::getFromMemory (spec.spriteSheetData, spec.spriteSheetSize));
+
+        auto& area = *modeSwitchAreas.emplace_back (std::make_unique<ModeSwitchArea>());
+        area.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        area.positionCount = spec.positionCount;
+
+        const auto parameterId = parameterIdFor (spec.parameterId);
+        area.onPositionChosen = [this, parameterId] (int position) { choosePosition (parameterId, position); };
+        describeControl (area, state.getParameter (parameterId), "Click from top to bottom to choose");
+        addAndMakeVisible (area);
+    }
+
+    startTimer (repaintIntervalMilliseconds);
+}
+
+PedalSkinComponent::~PedalSkinComponent() = default;
+
+juce::String PedalSkinComponent::parameterIdFor (const juce::String& specParameterId) const
+{
+    return parameterIdPrefix + specParameterId;
+}
+
+// One width-based factor for both axes: picture pixels to component pixels.
+float PedalSkinComponent::getScale() const
+{
+    return (float) getWidth() / (float) definition.skinArea.width;
+}
+
+void PedalSkinComponent::resized()
+{
+    const auto scale = getScale();
+    const auto& skinArea = definition.skinArea;
+
+    for (size_t i = 0; i < knobSprites.size(); ++i)
+    {
+        const auto& spec = definition.knobs[i];
+        knobSprites[i]->setBounds (squareAround (spec.centreX, spec.centreY, definition.knobRadius, skinArea, scale));
+    }
+
+    for (size_t i = 0; i < footSwitchAreas.size(); ++i)
+    {
+        const auto& spec = definition.footSwitches[i];
+        footSwitchAreas[i]->setBounds (squareAround (spec.centreX, spec.centreY, spec.radius, skinArea, scale));
+    }
+
+    for (size_t i = 0; i < modeSwitchAreas.size(); ++i)
+    {
+        const auto& hitArea = definition.modeSwitches[i].hitArea;
+        modeSwitchAreas[i]->setBounds (juce::roundToInt ((float) (hitArea.x - skinArea.x) * scale),
+                                       juce::roundToInt ((float) (hitArea.y - skinArea.y) * scale),
+                                       juce::roundToInt ((float) hitArea.width * scale),
+                                       juce::roundToInt ((float) hitArea.height * scale));
+    }
+}
+
+void PedalSkinComponent::timerCallback()
+{
+    repaint (getLocalBounds());
+}
+
+void PedalSkinComponent::paint (juce::Graphics& g)
+{
+    drawScaledSkin (g);
+
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    const auto scale = getScale();
+
+    for (const auto& spec : definition.footSwitches)
+        paintLedOverlay (g, spec, scale);
+
+    for (size_t i = 0; i < definition.modeSwitches.size(); ++i)
+        paintLeverFrame (g, definition.modeSwitches[i], spriteSheets[i], scale);
+}
+
+void PedalSkinComponent::drawScaledSkin (juce::Graphics& g)
+{
+    // The copy is made in device pixels, so on a scaled display it is still drawn one to one.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelWidth = juce::roundToInt ((float) getWidth() * pixelScale);
+    const auto pixelHeight = juce::roundToInt ((float) getHeight() * pixelScale);
+
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return;
+
+    if (scaledSkinComponentBounds != getLocalBounds() || scaledSkin.getWidth() != pixelWidth
+        || scaledSkin.getHeight() != pixelHeight)
+    {
+        scaledSkin = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+        scaledSkinComponentBounds = getLocalBounds();
+
+        juce::Graphics copy (scaledSkin);
+        copy.addTransform (juce::AffineTransform::scale (pixelScale));
+        copy.fillAll (juce::Colours::black);
+        copy.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+        const auto& skinArea = definition.skinArea;
+        copy.drawImage (skinImage, 0, 0, getWidth(), getHeight(), skinArea.x, skinArea.y, skinArea.width,
+                        skinArea.height);
+    }
+
+    g.drawImageTransformed (scaledSkin, juce::AffineTransform::scale (1.0f / pixelScale));
+}
+
+// The photograph shows the LED lit; while the switch is off a dark disc puts it out.
+void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpec& spec, float scale) const
+{
+    const auto* value = state.getRawParameterValue (parameterIdFor (spec.parameterId));
+
+    if (value == nullptr || value->load() >= 0.5f)
+        return;
+
+    const auto centreX = (float) (spec.ledCentreX - definition.skinArea.x) * scale;
+    const auto centreY = (float) (spec.ledCentreY - definition.skinArea.y) * scale;
+    const auto glowRadius = (float) spec.ledGlowRadius * scale;
+    const auto glowColour = juce::Colour (spec.ledGlowColour);
+
+    juce::ColourGradient glow (glowColour, centreX, centreY, glowColour.withAlpha ((juce::uint8) 0),
+                               centreX + glowRadius, centreY, true);
+    glow.addColour (ledSolidProportion, glowColour);
+    g.setGradientFill (glow);
+    g.fillEllipse (centreX - glowRadius, centreY - glowRadius, glowRadius * 2.0f, glowRadius * 2.0f);
+
+    const auto lensColour = juce::Colour (spec.ledLensColour);
+
+    if (lensColour.getAlpha() == 0)
+        return;
+
+    const auto lensRadius = spec.ledLensRadius > 0 ? (float) spec.ledLensRadius * scale
+                                                   : glowRadius * ledLensToGlowRadius;
+    const juce::Rectangle<float> lens (centreX - lensRadius, centreY - lensRadius, lensRadius * 2.0f,
+                                       lensRadius * 2.0f);
+    g.setColour (lensColour);
+    g.fillEllipse (lens);
+
+    const auto shade = [] (juce::uint8 component) { return (juce::uint8) ((float) component * ledRimShade); };
+    g.setColour (juce::Colour (shade (lensColour.getRed()), shade (lensColour.getGreen()),
+                               shade (lensColour.getBlue()), lensColour.getAlpha()));
+    g.drawEllipse (lens, juce::jmax (lensRadius * ledRimThicknessToLensRadius, 1.0f));
+}
+
+void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, const ModeSwitchSpec& spec, const juce::Image& sheet,
+                                          float scale) const
+{
+    const auto* value = state.getRawParameterValue (parameterIdFor (spec.parameterId));
+
+    if (! sheet.isValid() || value == nullptr)
+        return;
+
+    const auto frame = juce::jlimit (0, spec.positionCount - 1, juce::roundToInt (value->load()));
+    const auto& spriteArea = spec.spriteArea;
+    const auto& skinArea = definition.skinArea;
+
+    g.drawImage (sheet,
+                 juce::roundToInt ((float) (spriteArea.x - skinArea.x) * scale),
+                 juce::roundToInt ((float) (spriteArea.y - skinArea.y) * scale),
+                 juce::roundToInt ((float) spriteArea.width * scale),
+                 juce::roundToInt ((float) spriteArea.height * scale),
+                 0, frame * spriteArea.height, spriteArea.width, spriteArea.height);
+}
+
+void PedalSkinComponent::toggleParameter (const juce::String& parameterId)
+{
+    if (auto* parameter = state.getParameter (parameterId))
+        setInOneGesture (*parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+}
+
+void PedalSkinComponent::choosePosition (const juce::String& parameterId, int position)
+{
+    if (auto* parameter = state.getParameter (parameterId))
+        setInOneGesture (*parameter, parameter->convertTo0to1 ((float) position));
+}

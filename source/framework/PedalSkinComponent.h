@@ -1,0 +1,64 @@
+#pragma once
+
+#include "FootSwitchArea.h"
+#include "KnobSprite.h"
+#include "ModeSwitchArea.h"
+#include "PedalDefinition.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+// The pedal photograph scaled to the component, with the controls laid over their pictures. What
+// the photograph cannot show by itself (an unlit LED, the lever's position) is painted from the
+// parameter state, which is why the whole skin repaints on a timer: automation, presets and the
+// host change parameters without telling the editor.
+class PedalSkinComponent : public juce::Component,
+                           public juce::Timer
+{
+public:
+    PedalSkinComponent (const PedalDefinition& definition, juce::AudioProcessorValueTreeState& state,
+                        const juce::String& parameterIdPrefix);
+    ~PedalSkinComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    KnobSprite& getKnobSprite (size_t index) const { return *knobSprites.at (index); }
+    bool isKnobAttached (size_t index) const { return knobAttachments.at (index) != nullptr; }
+    FootSwitchArea& getFootSwitchArea (size_t index) const { return *footSwitchAreas.at (index); }
+    ModeSwitchArea& getModeSwitchArea (size_t index) const { return *modeSwitchAreas.at (index); }
+
+    static constexpr int repaintIntervalMilliseconds = 50;
+
+private:
+    juce::String parameterIdFor (const juce::String& specParameterId) const;
+    float getScale() const;
+
+    void toggleParameter (const juce::String& parameterId);
+    void choosePosition (const juce::String& parameterId, int position);
+
+    void drawScaledSkin (juce::Graphics&);
+    void paintLedOverlay (juce::Graphics&, const FootSwitchSpec&, float scale) const;
+    void paintLeverFrame (juce::Graphics&, const ModeSwitchSpec&, const juce::Image& sheet, float scale) const;
+
+    PedalDefinition definition;
+    juce::AudioProcessorValueTreeState& state;
+    juce::String parameterIdPrefix;
+    juce::Image skinImage;
+    std::vector<std::unique_ptr<KnobSprite>> knobSprites;
+    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> knobAttachments;   // null: no such parameter
+    std::vector<std::unique_ptr<FootSwitchArea>> footSwitchAreas;
+    std::vector<std::unique_ptr<ModeSwitchArea>> modeSwitchAreas;
+    std::vector<juce::Image> spriteSheets;
+
+    // The skin's shown area resampled to the window once per size, so that the twenty repaints a
+    // second copy pixels instead of resampling the whole photograph each time.
+    juce::Image scaledSkin;
+    juce::Rectangle<int> scaledSkinComponentBounds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalSkinComponent)
+};

@@ -1,0 +1,41 @@
+#include "products/vornhale/Saturation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// Distance in representable floats between two finite values of the same sign.
+std::int64_t ulpDistance (float a, float b)
+{
+    std::int32_t ia, ib;
+    std::memcpy (&ia, &a, sizeof (float));
+    std::memcpy (&ib, &b, sizeof (float));
+    return std::abs ((std::int64_t) ia - (std::int64_t) ib);
+}
+} // namespace
+
+TEST (Saturation, AgreesWithTheHyperbolicTangentToWithinOneFloatUlp)
+{
+    // Geometric sweep from 1e-12 to 30, both signs, against tanh in double rounded once.
+    for (double magnitude = 1e-12; magnitude < 30.0; magnitude *= 1.0007)
+        for (double sign : { 1.0, -1.0 })
+        {
+            const auto x = (float) (sign * magnitude);
+            const auto exact = (float) std::tanh ((double) x);
+            ASSERT_LE (ulpDistance (saturate (x), exact), 1) << "x " << x;
+        }
+}
+
+TEST (Saturation, KeepsTheEdgesOfTheFunction)
+{
+    EXPECT_EQ (saturate (0.0f), 0.0f);
+    EXPECT_EQ (saturate (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (saturate (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_EQ (saturate (-1e30f), -1.0f);
+    EXPECT_TRUE (std::isnan (saturate (std::numeric_limits<float>::quiet_NaN())));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+// An input file opened for reading, checked for what the renderer can take: a WAV, AIFF or FLAC
+// file with one or two channels. Throws RenderError (input) saying what is wrong.
+class AudioInput
+{
+public:
+    explicit AudioInput (const juce::File& file);
+
+    juce::AudioFormatReader& getReader() { return *reader; }
+    int getNumChannels() const { return (int) reader->numChannels; }
+    double getSampleRate() const { return reader->sampleRate; }
+    juce::int64 getLengthInSamples() const { return reader->lengthInSamples; }
+
+    juce::AudioBuffer<float> readAll();
+
+private:
+    juce::AudioFormatManager formats;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+};
+
+// Throws RenderError when `target` may not be written: it is the input, it is a folder, its
+// folder is missing, or it exists and `force` is not set.
+void checkOutputTarget (const juce::File& target, const juce::File& input, bool force);
+
+// A file written under a hidden temporary name beside its target and renamed over the target
+// on commit, so that the target never holds a half-written file. Uncommitted, it is deleted.
+class PendingFile
+{
+public:
+    explicit PendingFile (const juce::File& target);
+
+    const juce::File& getTemporaryFile() const { return temporary.getFile(); }
+
+    // Throws RenderError (output) when the rename fails.
+    void commit();
+
+private:
+    juce::File target;
+    juce::TemporaryFile temporary;
+};
+
+int bitsPerSample (SampleFormat format);
+
+// Throws RenderError (output) when the file cannot be opened for writing.
+std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file, double sampleRate,
+                                                          int numChannels, SampleFormat format);
+
+// Whole-file writes through a PendingFile; both replace the target.
+void writeWavFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
+                   SampleFormat format);
+void writeBinaryFile (const juce::File& target, const juce::MemoryBlock& bytes);

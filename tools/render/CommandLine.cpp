@@ -1,0 +1,223 @@
+#include "CommandLine.h"
+
+#include "RenderError.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+constexpr int largestBlockSize = 65536;
+
+juce::File fileFromArgument (const juce::String& argument)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+}
+
+[[noreturn]] void usageError (const juce::String& message)
+{
+    throw RenderError (ExitCode::usage, message + " (see --help)");
+}
+
+SampleFormat parseSampleFormat (const juce::String& text)
+{
+    if (text == "16")
+        return SampleFormat::int16;
+    if (text == "24")
+        return SampleFormat::int24;
+    if (text == "32f")
+        return SampleFormat::float32;
+
+    usageError ("--bits must be 16, 24 or 32f, not '" + text + "'");
+}
+
+int parseBlockSize (const juce::String& text)
+{
+    const auto number = parseNumber (text);
+
+    if (! number || *number != std::floor (*number) || *number < 1 || *number > largestBlockSize)
+        usageError ("--block must be a whole number from 1 to " + juce::String (largestBlockSize) + ", not '" + text + "'");
+
+    return (int) *number;
+}
+
+// Walks the arguments once; options may come before, between or after the two file names.
+class Parser
+{
+public:
+    explicit Parser (const juce::StringArray& argumentsToParse) : arguments (argumentsToParse) {}
+
+    CommandLine parse()
+    {
+        while (position < arguments.size())
+        {
+            const auto argument = arguments[position++];
+
+            if (argument.startsWith ("--") && argument.length() > 2)
+                parseOption (argument.substring (2));
+            else if (argument == "-h")
+                result.command = Command::help;
+            else
+                positionals.add (argument);
+        }
+
+        checkPositionals();
+        return result;
+    }
+
+private:
+    void parseOption (const juce::String& text)
+    {
+        const auto name = text.upToFirstOccurrenceOf ("=", false, false);
+        std::optional<juce::String> inlineValue;
+
+        if (text.containsChar ('='))
+            inlineValue = text.fromFirstOccurrenceOf ("=", false, false);
+
+        const auto noValue = [&]
+        {
+            if (inlineValue)
+                usageError ("--" + name + " takes no value");
+        };
+
+        const auto value = [&]
+        {
+            if (inlineValue)
+                return *inlineValue;
+            if (position >= arguments.size())
+                usageError ("--" + name + " needs a value");
+            return arguments[position++];
+        };
+
+        auto& options = result.options;
+
+        if (name == "help")
+        {
+            noValue();
+            result.command = Command::help;
+        }
+        else if (name == "list-parameters")
+        {
+            noValue();
+            result.command = Command::listParameters;
+        }
+        else if (name == "quiet")
+        {
+            noValue();
+            options.quiet = true;
+        }
+        else if (name == "force")
+        {
+            noValue();
+            options.force = true;
+        }
+        else if (name == "no-latency-compensation")
+        {
+            noValue();
+            options.compensateLatency = false;
+        }
+        else if (name == "demo")
+        {
+            result.command = Command::demo;
+            result.demoFolder = fileFromArgument (value());
+        }
+        else if (name == "bits")
+            options.sampleFormat = parseSampleFormat (value());
+        else if (name == "block")
+            options.blockSize = parseBlockSize (value());
+        else if (name == "plugin")
+            options.plugin = fileFromArgument (value());
+        else if (name == "preset")
+            options.preset = fileFromArgument (value());
+        else if (name == "save-preset")
+            options.savePreset = fileFromArgument (value());
+        else
+            options.parameters.push_back ({ name, value() });
+    }
+
+    void checkPositionals()
+    {
+        if (result.command == Command::help)
+            return;
+
+        if (result.command != Command::render)
+        {
+            if (! positionals.isEmpty())
+                usageError ("unexpected argument '" + positionals[0] + "'");
+
+            if (result.command == Command::demo && ! result.options.parameters.empty())
+                usageError ("the demo sets the parameters itself; leave out --" + result.options.parameters.front().id);
+            return;
+        }
+
+        if (positionals.size() != 2)
+            usageError ("expected an INPUT and an OUTPUT file, got " + juce::String (positionals.size()) + " file names");
+
+        result.options.input = fileFromArgument (positionals[0]);
+        result.options.output = fileFromArgument (positionals[1]);
+
+        if (! result.options.output.hasFileExtension ("wav"))
+            usageError ("the output is written as WAV, so its name must end in .wav: '" + positionals[1] + "'");
+    }
+
+    const juce::StringArray& arguments;
+    int position = 0;
+    juce::StringArray positionals;
+    CommandLine result;
+};
+} // namespace
+
+CommandLine parseCommandLine (const juce::StringArray& arguments)
+{
+    return Parser (arguments).parse();
+}
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+
+    if (utf8.empty())
+        return std::nullopt;
+
+    char* end = nullptr;
+    const auto number = std::strtod (utf8.c_str(), &end);
+
+    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
+        return std::nullopt;
+
+    return number;
+}
+
+juce::String usageText()
+{
+    return R"(Usage: vornhale-render [options] INPUT OUTPUT
+       vornhale-render --demo FOLDER [--plugin PATH] [--quiet]
+       vornhale-render --list-parameters [--plugin PATH]
+
+Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the Vornhale VST3 plug-in into the
+WAV file OUTPUT, at the input's sample rate and with its channel count and length.
+
+Plug-in parameters, by id and plain value:
+  --field, --arc, --frequency, --resonance, --mix  0 to 1
+  --mode                 Coil, Tower or Wardenclyffe (or 0, 1, 2)
+  --active               on or off
+
+Options:
+  --bits 16|24|32f       output sample format (default 24)
+  --plugin PATH          the Vornhale.vst3 bundle to load (default: the one this build made,
+                         then ~/.vst3/Vornhale.vst3)
+  --block N              host block size in samples (default 512)
+  --preset FILE          start from a preset (.vstpreset); parameter options override it
+  --save-preset FILE     save the settings of this render as a preset
+  --no-latency-compensation
+                         keep the plug-in's delay instead of lining the output up with the input
+  --force                replace OUTPUT (and the preset to save) if it exists
+  --quiet                no progress bar and no summary line
+  --demo FOLDER          synthesise a dry guitar phrase and render it through the three modes
+  --list-parameters      show the plug-in's parameters and their values
+  --help                 show this text
+
+Exit status: 0 done, 2 usage or parameter error, 3 input or preset unreadable, 4 plug-in will
+not load, 5 output cannot be written, 130 interrupted.
+)";
+}

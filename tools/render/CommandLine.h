@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+enum class SampleFormat
+{
+    int16,
+    int24,
+    float32
+};
+
+// A plug-in parameter as typed on the command line, checked only once the plug-in is loaded.
+struct ParameterSetting
+{
+    juce::String id;
+    juce::String value;
+};
+
+struct RenderOptions
+{
+    juce::File input;
+    juce::File output;
+    juce::File plugin; // the default bundle when this is the empty file
+    int blockSize = 512;
+    SampleFormat sampleFormat = SampleFormat::int24;
+    std::vector<ParameterSetting> parameters;
+    juce::File preset;
+    juce::File savePreset;
+    bool compensateLatency = true;
+    bool quiet = false;
+    bool force = false;
+};
+
+enum class Command
+{
+    render,
+    demo,
+    listParameters,
+    help
+};
+
+struct CommandLine
+{
+    Command command = Command::render;
+    RenderOptions options;
+    juce::File demoFolder;
+};
+
+// Throws RenderError (usage) for anything that can be judged without the plug-in.
+CommandLine parseCommandLine (const juce::StringArray& arguments);
+
+juce::String usageText();
+
+// Strict number parsing: the whole text must be the number.
+std::optional<double> parseNumber (const juce::String& text);

@@ -1,0 +1,70 @@
+#include "CommandLine.h"
+#include "Demo.h"
+#include "PluginSession.h"
+#include "RenderError.h"
+#include "RenderJob.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+int run (const juce::StringArray& arguments)
+{
+    const auto commandLine = parseCommandLine (arguments);
+    const auto& options = commandLine.options;
+
+    switch (commandLine.command)
+    {
+        case Command::help:
+            std::cout << usageText();
+            break;
+
+        case Command::listParameters:
+        {
+            PluginSession session (PluginSession::resolveBundle (options.plugin));
+            std::cout << session.describeParameters();
+            break;
+        }
+
+        case Command::demo:
+            runDemo (commandLine.demoFolder, options);
+            break;
+
+        case Command::render:
+        {
+            const auto summary = render (options);
+
+            if (! options.quiet)
+                std::cout << describe (summary) << std::endl;
+            break;
+        }
+    }
+
+    return (int) ExitCode::success;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // Hosting a plug-in needs JUCE's message manager, as any host application does; this
+    // thread is its message thread.
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    installInterruptHandlers();
+
+    try
+    {
+        return run (juce::StringArray (argv + 1, argc - 1));
+    }
+    catch (const RenderError& error)
+    {
+        std::cerr << "vornhale-render: " << error.what() << std::endl;
+        return (int) error.exitCode;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "vornhale-render: " << error.what() << std::endl;
+        return (int) ExitCode::failure;
+    }
+}

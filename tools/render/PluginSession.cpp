@@ -1,0 +1,231 @@
+#include "PluginSession.h"
+
+#include "RenderError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
+
+namespace
+{
+constexpr auto footswitchId = "active";
+constexpr int largestStepCount = 100;
+
+// VST3 gives hosts numeric parameter ids only; Vornhale's own ids are its parameter names in
+// lower case, and those are what users type.
+juce::String idFromName (const juce::String& name)
+{
+    return name.trim().toLowerCase().replaceCharacter (' ', '-');
+}
+
+juce::StringArray positionNamesOf (const juce::AudioProcessorParameter& parameter)
+{
+    const auto steps = parameter.getNumSteps();
+    juce::StringArray names;
+
+    if (parameter.isDiscrete() && steps >= 2 && steps <= largestStepCount)
+        for (int step = 0; step < steps; ++step)
+            names.add (parameter.getText ((float) step / (float) (steps - 1), 64));
+
+    return names;
+}
+
+juce::String describeRange (const NamedParameter& named)
+{
+    if (named.positionNames.isEmpty())
+        return "a number from 0 to 1";
+
+    auto names = named.positionNames;
+    const auto last = names.strings.removeAndReturn (names.size() - 1);
+    return names.joinIntoString (", ") + " or " + last + " (or 0 to " + juce::String (named.positionNames.size() - 1) + ")";
+}
+
+float normalisedValue (const NamedParameter& named, const juce::String& text)
+{
+    const auto number = parseNumber (text);
+
+    if (named.positionNames.isEmpty())
+    {
+        if (number && *number >= 0.0 && *number <= 1.0)
+            return (float) *number;
+    }
+    else
+    {
+        const auto last = named.positionNames.size() - 1;
+        auto index = named.positionNames.indexOf (text.trim(), true);
+
+        if (index < 0 && number && *number == std::floor (*number) && *number >= 0 && *number <= last)
+            index = (int) *number;
+
+        if (index >= 0)
+            return (float) index / (float) last;
+    }
+
+    throw RenderError (ExitCode::usage, "--" + named.id + " must be " + describeRange (named) + ", not '" + text + "'");
+}
+
+// Names the reason a module failed to load, which JUCE's plug-in scan does not report.
+juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
+{
+#if JUCE_LINUX
+    const auto module = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+
+    if (! module.existsAsFile())
+        return "it has no module " + quoted (module);
+
+    if (auto* handle = dlopen (module.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_LOCAL))
+    {
+        dlclose (handle);
+        return "its module loads but offers no plug-in";
+    }
+
+    return juce::String (dlerror()).upToFirstOccurrenceOf ("\n", false, false);
+#else
+    return "it holds no VST3 plug-in this host can load";
+#endif
+}
+
+void withVST3Client (const juce::AudioPluginInstance& instance,
+                     const std::function<void (const juce::ExtensionsVisitor::VST3Client&)>& action)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        explicit Visitor (const std::function<void (const VST3Client&)>& actionToRun) : run (actionToRun) {}
+        void visitVST3Client (const VST3Client& client) override { run (client); }
+        const std::function<void (const VST3Client&)>& run;
+    };
+
+    Visitor visitor (action);
+    instance.getExtensions (visitor);
+}
+} // namespace
+
+PluginSession::PluginSession (const juce::File& bundle)
+{
+    const auto fail = [&] (const juce::String& why)
+    {
+        throw RenderError (ExitCode::plugin, "cannot load the plug-in " + quoted (bundle) + ": " + why);
+    };
+
+    if (! bundle.exists())
+        fail ("there is no such bundle");
+
+    if (! bundle.isDirectory() || ! bundle.hasFileExtension ("vst3"))
+        fail ("it is not a VST3 bundle (a folder whose name ends in .vst3)");
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+
+    if (descriptions.isEmpty())
+        fail (whyModuleWillNotLoad (bundle));
+
+    juce::String error;
+    instance = format.createInstanceFromDescription (*descriptions.getFirst(), 48000.0, 512, error);
+
+    if (instance == nullptr)
+        fail (error.isEmpty() ? juce::String ("the module refused to create an instance") : error);
+
+    for (auto* parameter : instance->getParameters())
+        if (parameter != instance->getBypassParameter())
+            parameters.push_back ({ idFromName (parameter->getName (64)), parameter, positionNamesOf (*parameter) });
+}
+
+juce::File PluginSession::resolveBundle (const juce::File& chosen)
+{
+    if (chosen != juce::File())
+        return chosen;
+
+    const juce::File built (VORNHALE_BUILT_BUNDLE);
+
+    if (built.isDirectory())
+        return built;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vornhale.vst3");
+}
+
+const NamedParameter& PluginSession::find (const juce::String& id) const
+{
+    const auto match = std::find_if (parameters.begin(), parameters.end(),
+                                     [&] (const NamedParameter& named) { return named.id == id.toLowerCase(); });
+
+    if (match == parameters.end())
+    {
+        juce::StringArray known;
+        for (const auto& named : parameters)
+            known.add ("--" + named.id);
+
+        throw RenderError (ExitCode::usage, "unknown option or parameter --" + id + " (" + instance->getName()
+                                                + " has " + known.joinIntoString (", ") + ")");
+    }
+
+    return *match;
+}
+
+void PluginSession::apply (const std::vector<ParameterSetting>& settings)
+{
+    for (const auto& setting : settings)
+    {
+        const auto& named = find (setting.id);
+        named.parameter->setValue (normalisedValue (named, setting.value));
+    }
+}
+
+void PluginSession::loadPreset (const juce::File& presetFile)
+{
+    juce::MemoryBlock bytes;
+
+    if (! presetFile.existsAsFile())
+        throw RenderError (ExitCode::input, "cannot find the preset " + quoted (presetFile));
+
+    if (! presetFile.loadFileAsData (bytes))
+        throw RenderError (ExitCode::input, "cannot read the preset " + quoted (presetFile));
+
+    bool loaded = false;
+    withVST3Client (*instance, [&] (const auto& client) { loaded = client.setPreset (bytes); });
+
+    if (! loaded)
+        throw RenderError (ExitCode::input, quoted (presetFile) + " is not a preset of " + instance->getName());
+
+    // JUCE refreshes its copy of the parameter values only when state arrives through
+    // setStateInformation, so the loaded state makes one more trip that way.
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+juce::MemoryBlock PluginSession::createPreset() const
+{
+    juce::MemoryBlock bytes;
+    withVST3Client (*instance, [&] (const auto& client) { bytes = client.getPreset(); });
+
+    if (bytes.isEmpty())
+        throw RenderError (ExitCode::plugin, instance->getName() + " gave no state to save as a preset");
+
+    return bytes;
+}
+
+bool PluginSession::isSwitchedIn() const
+{
+    const auto footswitch = std::find_if (parameters.begin(), parameters.end(),
+                                          [] (const NamedParameter& named) { return named.id == footswitchId; });
+
+    return footswitch == parameters.end() || footswitch->parameter->getValue() >= 0.5f;
+}
+
+juce::String PluginSession::describeParameters() const
+{
+    juce::String text;
+
+    for (const auto& named : parameters)
+    {
+        const auto value = named.parameter->getValue();
+        text << "--" << named.id.paddedRight (' ', 12) << describeRange (named) << "; now "
+             << named.parameter->getText (value, 64) << juce::newLine;
+    }
+
+    return text;
+}

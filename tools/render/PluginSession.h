@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// One plug-in parameter under the name the command line gives it.
+struct NamedParameter
+{
+    juce::String id;
+    juce::AudioProcessorParameter* parameter = nullptr;
+    juce::StringArray positionNames; // the positions of a stepped parameter; empty for a knob
+};
+
+// A loaded instance of the plug-in with its parameters named for the command line, and its
+// presets read and written in the VST3 preset format that hosts share.
+class PluginSession
+{
+public:
+    // Throws RenderError (plugin) that says why the bundle would not load.
+    explicit PluginSession (const juce::File& bundle);
+
+    // The bundle this build produced, then the installed one; `chosen` wins when given.
+    static juce::File resolveBundle (const juce::File& chosen);
+
+    juce::AudioPluginInstance& processor() { return *instance; }
+
+    // Throws RenderError (usage) naming the parameter and its range.
+    void apply (const std::vector<ParameterSetting>& settings);
+
+    // Throws RenderError (input) when the file is missing or is not a preset of this plug-in.
+    void loadPreset (const juce::File& presetFile);
+    juce::MemoryBlock createPreset() const;
+
+    // Off passes the input through untouched and so without the latency the plug-in reports.
+    bool isSwitchedIn() const;
+
+    juce::String describeParameters() const;
+
+private:
+    const NamedParameter& find (const juce::String& id) const;
+
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::vector<NamedParameter> parameters;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <juce_core/juce_core.h>
+
+struct RenderSummary
+{
+    juce::File output;
+    juce::int64 lengthInSamples = 0;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    SampleFormat sampleFormat = SampleFormat::int24;
+    float peak = 0.0f;
+    double realTimeFactor = 0.0;
+    int latencySamples = 0;
+    bool latencyCompensated = false;
+};
+
+// The one-line report of a finished render.
+juce::String describe (const RenderSummary& summary);
+
+// Renders the input file through the plug-in into the output file, or throws RenderError and
+// leaves every output path as it was.
+RenderSummary render (const RenderOptions& options);
+
+// Ctrl-C and termination requests stop a render at the next block, with its files cleaned up.
+void installInterruptHandlers();
