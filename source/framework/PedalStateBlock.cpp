@@ -10,6 +10,32 @@ namespace
 // The block starts with JUCE's magic number and the text length, both 32-bit little-endian.
 constexpr int headerSize = 8;
 
+// Strict UTF-8: every lead byte is followed by exactly the continuation bytes it announces. JUCE's
+// own check lets a lead byte take any byte as its continuation, and its decoder then steps past
+// the end of the text.
+bool isStrictUtf8 (const char* text, int length)
+{
+    for (int index = 0; index < length;)
+    {
+        const auto lead = static_cast<unsigned char> (text[index++]);
+
+        const int continuationBytes = lead < 0x80 ? 0
+                                    : (lead >= 0xc2 && lead <= 0xdf) ? 1
+                                    : (lead >= 0xe0 && lead <= 0xef) ? 2
+                                    : (lead >= 0xf0 && lead <= 0xf4) ? 3
+                                    : -1;
+
+        if (continuationBytes < 0 || continuationBytes > length - index)
+            return false;
+
+        for (int extra = 0; extra < continuationBytes; ++extra)
+            if ((static_cast<unsigned char> (text[index++]) & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
+}
+
 bool isFiniteNumber (const juce::String& text)
 {
     const auto utf8 = text.trim().toStdString();
@@ -23,13 +49,16 @@ bool isFiniteNumber (const juce::String& text)
 }
 } // namespace
 
-bool holdsWholeText (const void* data, int sizeInBytes)
+bool holdsWholeValidText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < headerSize)
         return false;
 
-    const auto textLength = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
-    return textLength <= static_cast<juce::int64> (sizeInBytes - headerSize);
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    return textLength >= 0 && textLength <= sizeInBytes - headerSize
+           && isStrictUtf8 (bytes + headerSize, textLength);
 }
 
 bool namesEveryParameter (const juce::XmlElement& state, const std::vector<ParameterSpec>& parameters)
