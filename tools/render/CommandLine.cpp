@@ -111,6 +111,11 @@ private:
             noValue();
             options.force = true;
         }
+        else if (name == "stereo")
+        {
+            noValue();
+            options.widenToStereo = true;
+        }
         else if (name == "no-latency-compensation")
         {
             noValue();
@@ -207,6 +212,8 @@ Options:
   --plugin PATH          the Vornhale.vst3 bundle to load (default: the one this build made,
                          then ~/.vst3/Vornhale.vst3)
   --block N              host block size in samples (default 512)
+  --stereo               render a mono input in stereo, as on a stereo track, to hear the
+                         rotors move between the sides
   --preset FILE          start from a preset (.vstpreset); parameter options override it
   --save-preset FILE     save the settings of this render as a preset
   --no-latency-compensation

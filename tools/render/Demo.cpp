@@ -74,6 +74,7 @@ void runDemo (const juce::File& folder, const RenderOptions& options)
         renderOptions.output = folder.getChildFile (setting.fileName);
         renderOptions.parameters = setting.parameters;
         renderOptions.force = true;
+        renderOptions.widenToStereo = true;
 
         say (describe (render (renderOptions)));
         tracks.push_back (trackFrom (renderOptions.output, setting.title, captionOf (setting.parameters)));

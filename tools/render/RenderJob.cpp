@@ -73,7 +73,8 @@ RenderSummary render (const RenderOptions& options)
     PluginSession session (PluginSession::resolveBundle (options.plugin));
     auto& plugin = session.processor();
 
-    matchChannelLayout (plugin, input.getNumChannels());
+    const auto numChannels = options.widenToStereo ? 2 : input.getNumChannels();
+    matchChannelLayout (plugin, numChannels);
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (input.getSampleRate(), options.blockSize);
 
@@ -86,7 +87,7 @@ RenderSummary render (const RenderOptions& options)
     summary.output = options.output;
     summary.lengthInSamples = input.getLengthInSamples();
     summary.sampleRate = input.getSampleRate();
-    summary.numChannels = input.getNumChannels();
+    summary.numChannels = numChannels;
     summary.sampleFormat = options.sampleFormat;
     summary.latencySamples = plugin.getLatencySamples();
     summary.latencyCompensated = options.compensateLatency && session.isSwitchedIn();
@@ -124,6 +125,9 @@ RenderSummary render (const RenderOptions& options)
             {
                 input.getReader().read (&block, 0, count, read, true, true);
                 read += count;
+
+                if (input.getNumChannels() < block.getNumChannels())
+                    block.copyFrom (1, 0, block, 0, 0, count);
             }
 
             plugin.processBlock (block, noMidi);
