@@ -44,7 +44,8 @@ float ResonatorBank::process (float x)
             readPos += (float) length;
 
         const int index = (int) readPos;
-        const float tap = line[(std::size_t) index] + (line[(std::size_t) ((index + 1) % length)] - line[(std::size_t) index]) * (readPos - (float) index);
+        const int nextIndex = index + 1 == length ? 0 : index + 1;
+        const float tap = line[(std::size_t) index] + (line[(std::size_t) nextIndex] - line[(std::size_t) index]) * (readPos - (float) index);
 
         dampState[k] += (tap - dampState[k]) * dampCoeff;
 

@@ -86,6 +86,8 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
     bassDelay.reset (rotorRingSize);
 
     syncFrequency = 1.0;
+    syncSourceFrequency = 0.0;
+    syncSourceMode = nullptr;
 
     monoBuffer.setSize (1, blockSize, false, true, false);
 
@@ -276,7 +278,12 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
             const float x = channels[(std::size_t) c][j];
             auto& line = *dryLines[c];
             line[(std::size_t) dryWritePos] = x;
-            delayedDry[c][(std::size_t) j] = line[(std::size_t) ((dryWritePos - latencySamples + dryLength) % dryLength)];
+            // The read trails the write by the latency; the line is longer than the latency, so
+            // one wrap brings the index back into it.
+            int readPos = dryWritePos - latencySamples;
+            if (readPos < 0)
+                readPos += dryLength;
+            delayedDry[c][(std::size_t) j] = line[(std::size_t) readPos];
             sum += x;
         }
 
@@ -379,7 +386,14 @@ std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
     const auto& mode = currentMode();
     const double dt = 1.0 / sampleRate;
 
-    syncFrequency = mode.syncBaseFrequency * std::pow (coil.coilFrequency / 800.0, mode.syncExponent);
+    // The coil frequency moves only at the coil's control refreshes, so the power is recomputed
+    // only when it or the mode has changed since the last sample.
+    if (coil.coilFrequency != syncSourceFrequency || &mode != syncSourceMode)
+    {
+        syncFrequency = mode.syncBaseFrequency * std::pow (coil.coilFrequency / 800.0, mode.syncExponent);
+        syncSourceFrequency = coil.coilFrequency;
+        syncSourceMode = &mode;
+    }
 
     // The bass element runs a little below synchronism, so the two bands drift against each other.
     trebleRotor.update (syncFrequency, dt);
