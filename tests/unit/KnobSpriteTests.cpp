@@ -263,3 +263,24 @@ TEST (KnobSprite, CropClippedAtThePicturesEdgeStillFillsTheKnobAcross)
         EXPECT_EQ (canvas.getPixelAt (point.x, point.y), juce::Colours::white) << point.toString();
     EXPECT_EQ (canvas.getPixelAt (2, 2).getAlpha(), 0) << "the square's corner is not drawn";
 }
+
+TEST_F (SkinFixture, ParametersAreLookedUpWithThePrefixBeforeTheirIds)
+{
+    auto definition = makeVornhaleDefinition();
+    definition.knobs[0].parameterId = "eld";
+    definition.footSwitches[0].parameterId = "tive";
+
+    PedalSkinComponent skin (definition, processor.getParameterState(), "fi");
+    skin.setSize (640, 680);
+
+    EXPECT_TRUE (skin.isKnobAttached (0));
+    EXPECT_FALSE (skin.isKnobAttached (1)) << "\"fiarc\" is no parameter";
+
+    setPlainValue (processor, "field", 0.8f);
+    EXPECT_NEAR (skin.getKnobSprite (0).getValue(), 0.8, 1.0e-6);
+
+    putOnScreen (skin);
+    hostEvents.events.clear();
+    click (skin.getFootSwitchArea (0), centreOf (skin.getFootSwitchArea (0)));
+    EXPECT_TRUE (hostEvents.events.empty()) << "\"fitive\" is no parameter";
+}
