@@ -31,11 +31,12 @@ struct OpenEditor
     {
         setEverythingDrawn (processor);
         editor.setBoundsConstrained (editor.getBounds().withWidth (width));
+        window = juce::Image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
     }
 
     PedalPluginProcessor processor { makeVornhaleDefinition() };
     PedalPluginEditor editor { processor };
-    juce::Image window { juce::Image::RGB, editor.getWidth(), editor.getHeight(), true };
+    juce::Image window;   // what the window's peer would hand the editor to paint into
 
     void repaint()
     {
@@ -48,6 +49,7 @@ void fullRepaint (benchmark::State& benchState)
 {
     OpenEditor open ((int) benchState.range (0));
     open.repaint();   // the first paint after a resize prepares the scaled photograph
+    benchState.counters["width"] = (double) open.window.getWidth();
 
     for (auto _ : benchState)
     {
