@@ -136,6 +136,8 @@ private:
             options.preset = fileFromArgument (value());
         else if (name == "save-preset")
             options.savePreset = fileFromArgument (value());
+        else if (! inlineValue && position >= arguments.size())
+            usageError ("unknown option --" + name + ", or a parameter without its value");
         else
             options.parameters.push_back ({ name, value() });
     }
