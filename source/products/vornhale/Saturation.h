@@ -1,35 +1,41 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace saturation_detail
 {
+// 2^(j/32) for j = 0..31.
+inline const std::array<double, 32> powersOfTwo = [] {
+    std::array<double, 32> table {};
+    for (std::size_t j = 0; j < table.size(); ++j)
+        table[j] = std::exp2 ((double) j / 32.0);
+    return table;
+}();
+
 // e^y for 0 ≤ y ≤ 21 to within a few double ulps, inline and without the library call: y is split
-// as k·ln2 + r with |r| ≤ ln2/2 (ln2 in two parts, so k·ln2 is exact), e^r is summed by its
-// Taylor series up to r^13 (the remainder is below 1e-17) and 2^k goes straight into the exponent.
+// as (32k + j)·ln2/32 + r with |r| ≤ ln2/64 (ln2 in two parts, so the product is exact), e^r is
+// summed by its Taylor series up to r^6 (the remainder is below 1e-17), 2^(j/32) comes from the
+// table and 2^k goes straight into the exponent bits.
 inline double exponential (double y)
 {
     constexpr double ln2High = 6.93147180369123816490e-01;
     constexpr double ln2Low = 1.90821492927058770002e-10;
-    constexpr double inverseLn2 = 1.44269504088896338700e+00;
+    constexpr double stepsPerUnit = 32.0 / 6.93147180559945309417e-01;
 
-    const auto k = (std::int64_t) (y * inverseLn2 + 0.5);
-    const double kd = (double) k;
-    const double r = (y - kd * ln2High) - kd * ln2Low;
+    const auto n = (std::int64_t) (y * stepsPerUnit + 0.5);
+    const double nd = (double) n;
+    const double r = (y - nd * (ln2High / 32.0)) - nd * (ln2Low / 32.0);
 
-    double series = 1.0 / 6227020800.0; // 1/13!
-    constexpr double inverseFactorials[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                             1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
-                                             1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
-    for (double c : inverseFactorials)
-        series = series * r + c;
+    const double series = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
 
-    const std::uint64_t scaleBits = (std::uint64_t) (k + 1023) << 52;
+    const std::uint64_t scaleBits = (std::uint64_t) ((n >> 5) + 1023) << 52;
     double scale;
     std::memcpy (&scale, &scaleBits, sizeof (scale));
-    return series * scale;
+    return series * powersOfTwo[(std::size_t) (n & 31)] * scale;
 }
 } // namespace saturation_detail
 

@@ -352,17 +352,17 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
 
     oversampling.processSamplesDown (monoBlock);
 
-    // Output pass, host rate.
+    // Output pass, host rate. The resonators depend on nothing downstream of them, so the bank
+    // runs over the whole chunk before the rotary stage.
+    if (mode.resonatorsEnabled)
+        resonators.processBlock (mono, fieldBuffer.data(), numSamples);
+
     for (int j = 0; j < numSamples; ++j)
     {
-        float x = mono[j];
         const float field = fieldBuffer[(std::size_t) j];
         const float mix = mixBuffer[(std::size_t) j];
 
-        if (mode.resonatorsEnabled)
-            x = x + field * 0.3f * resonators.process (x);
-
-        const auto [wetL, wetR] = processRotary (x, field);
+        const auto [wetL, wetR] = processRotary (mono[j], field);
 
         // Equal-power crossfade: the dry and wet gains are the cosine and sine of one angle.
         const float angle = mix * juce::MathConstants<float>::halfPi;
