@@ -59,8 +59,13 @@ juce::String describe (const RenderSummary& summary)
     if (summary.peak > 1.0f && summary.sampleFormat != SampleFormat::float32)
         text << " (clipped: --bits 32f keeps it)";
 
-    text << ", " << juce::String (summary.realTimeFactor, 1) << "x real time, latency " << summary.latencySamples
-         << (summary.latencyCompensated ? " samples compensated" : " samples kept");
+    text << ", " << juce::String (summary.realTimeFactor, 1) << "x real time, ";
+
+    if (! summary.switchedIn)
+        text << "switched off, so no latency";
+    else
+        text << "latency " << summary.latencySamples << (summary.latencyCompensated ? " samples compensated" : " samples kept");
+
     return text;
 }
 
@@ -151,7 +156,8 @@ RenderSummary render (const RenderOptions& options)
     summary.numChannels = numChannels;
     summary.sampleFormat = options.sampleFormat;
     summary.latencySamples = plugin.getLatencySamples();
-    summary.latencyCompensated = options.compensateLatency && session.isSwitchedIn();
+    summary.switchedIn = session.isSwitchedIn();
+    summary.latencyCompensated = options.compensateLatency && summary.switchedIn;
 
     PendingFile pending (options.output);
     {
