@@ -6,21 +6,15 @@ using namespace editor_test;
 
 namespace
 {
-std::unique_ptr<PedalPluginEditor> openEditor (PedalPluginProcessor& processor)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto* pedalEditor = dynamic_cast<PedalPluginEditor*> (editor.get());
-    EXPECT_NE (pedalEditor, nullptr);
-    editor.release();
-    return std::unique_ptr<PedalPluginEditor> (pedalEditor);
-}
-
-// The picture alone, drawn as a window of that size shows it, straight from the decoded skin.
-juce::Image drawPictureStraight (const PedalDefinition& definition, int width, int height)
+// The picture alone, drawn as a window of that size shows it, straight from the decoded skin; on a
+// display with pixelScale device pixels per window pixel.
+juce::Image drawPictureStraight (const PedalDefinition& definition, int width, int height, float pixelScale = 1.0f)
 {
     const auto skin = juce::ImageCache::getFromMemory (definition.skinImageData, definition.skinImageSize);
-    juce::Image picture (juce::Image::ARGB, width, height, true);
+    juce::Image picture (juce::Image::ARGB, juce::roundToInt ((float) width * pixelScale),
+                         juce::roundToInt ((float) height * pixelScale), true);
     juce::Graphics g (picture);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
     g.fillAll (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const auto& area = definition.skinArea;
@@ -58,8 +52,10 @@ protected:
 
 TEST_F (EditorWindow, OpensAtTheProductSizeWithinItsLimitsAndRatio)
 {
-    const auto editor = openEditor (processor);
+    const std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    auto* editor = dynamic_cast<PedalPluginEditor*> (created.get());
     ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (processor.hasEditor());
 
     EXPECT_EQ (editor->getWidth(), 640);
     EXPECT_EQ (editor->getHeight(), 680);
@@ -186,12 +182,23 @@ TEST (EditorPicture, DefinitionWithoutControlsShowsThePictureAloneAtEverySize)
     EXPECT_EQ (skin.getNumChildComponents(), 0);
 
     // The window is drawn from a copy resampled once per size: it must equal the picture drawn
-    // straight, also after the size changes back and forth.
-    for (const auto width : { 300, 201, 600, 300 })
+    // straight, also after the size changes back and forth, and on displays with larger pixels
+    // (where a snapshot scales each side to whole pixels, so both sides scale exactly here).
+    struct Case
     {
-        editor.setBoundsConstrained (editor.getBounds().withWidth (width));
-        const auto expected = drawPictureStraight (definition, skin.getWidth(), skin.getHeight());
-        EXPECT_EQ (countDifferences (render (skin), expected, skin.getLocalBounds()), 0) << "at " << width;
+        int width;
+        float pixelScale;
+    };
+    for (const auto c : { Case { 300, 1.0f }, Case { 201, 1.0f }, Case { 600, 1.0f }, Case { 240, 1.5f },
+                          Case { 600, 1.5f }, Case { 300, 2.0f }, Case { 300, 1.0f } })
+    {
+        editor.setBoundsConstrained (editor.getBounds().withWidth (c.width));
+        const auto expected = drawPictureStraight (definition, skin.getWidth(), skin.getHeight(), c.pixelScale);
+        const auto picture = skin.createComponentSnapshot (skin.getLocalBounds(), true, c.pixelScale);
+
+        ASSERT_EQ (picture.getBounds(), expected.getBounds());
+        EXPECT_EQ (countDifferences (picture, expected, picture.getBounds()), 0)
+            << "at " << c.width << " wide, " << c.pixelScale << " device pixels per pixel";
     }
 }
 
