@@ -6,12 +6,13 @@
 
 #include <memory>
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it. The name is
+// unique, since ctest runs the tests in parallel processes.
 class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vornhale-render-test", ""))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vornhale-render-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
