@@ -345,10 +345,13 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
                               + 0.55 * coil.state[0] * primaryScale;
 
-        float y = saturate ((float) driven + noise * (0.03f * sparkActivity));
-        y = coilLowPass.processSample (0, y);
-        up[j] = coilHighPass.processSample (0, y);
+        up[j] = saturate ((float) driven + noise * (0.03f * sparkActivity));
     }
+
+    // The band limits run as a loop of their own: the filters' recursion then no longer waits on
+    // the circuit's, and each chain runs at its own pace.
+    for (int j = 0; j < upCount; ++j)
+        up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, up[j]));
 
     oversampling.processSamplesDown (monoBlock);
 
