@@ -35,6 +35,9 @@ protected:
         folder.file ("text.vstpreset").replaceWithText ("not a preset");
         folder.file ("folder.wav").createDirectory();
         folder.file ("Empty.vst3").createDirectory();
+        const auto brokenModule = folder.file ("Broken.vst3/Contents/x86_64-linux/Broken.so");
+        brokenModule.create();
+        brokenModule.replaceWithText ("not a shared library");
     }
 
     ScratchFolder folder;
@@ -85,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "PluginMissing", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/Nowhere.vst3" }, "there is no such bundle", 4 },
         ErrorCase { "PluginNotABundle", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/in.wav" }, "it is not a VST3 bundle", 4 },
         ErrorCase { "PluginWithoutModule", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/Empty.vst3" }, "it has no module", 4 },
+        ErrorCase { "PluginModuleBroken", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/Broken.vst3" }, "Broken.so: ", 4 },
         ErrorCase { "OutputIsTheInput", { "{}/in.wav", "{}/in.wav", "--force" }, "is the input; choose another name", 5 },
         ErrorCase { "OutputExists", { "{}/in.wav", "{}/existing.wav" }, "already exists; use --force to replace it", 5 },
         ErrorCase { "PresetToSaveExists", { "{}/in.wav", "{}/out.wav", "--save-preset", "{}/existing.wav" }, "already exists; use --force", 5 },
