@@ -6,7 +6,8 @@
 
 // How many times faster than real time the engine runs on one core, per mode, rate and block
 // size, with stereo guitar-like input, either with every control still or with the controls
-// swept the way automation moves them.
+// swept the way automation moves them. The ratio is taken over the benchmark thread's CPU time,
+// so that other work on a shared machine does not count against the engine.
 namespace
 {
 constexpr double secondsPerIteration = 1.0;
@@ -85,7 +86,7 @@ void registerAll()
                                       + juce::String (blockSize) + (automated ? "/automated" : "/still");
                     benchmark::RegisterBenchmark (name.toRawUTF8(), [=] (benchmark::State& s) {
                         runEngine (s, mode, rate, blockSize, automated);
-                    })->Unit (benchmark::kMillisecond)->UseRealTime();
+                    })->Unit (benchmark::kMillisecond);
                 }
 }
 } // namespace

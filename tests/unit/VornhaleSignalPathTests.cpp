@@ -269,11 +269,12 @@ TEST (VornhaleResonators, AnImpulseComesBackAfterOnePeriodOfTheHighestResonance)
     // samples have passed, and the 33.8 Hz line brings the impulse back right then.
     ResonatorBank bank;
     bank.prepare (48000.0);
+    const auto delays = bank.loopDelays();
     const int shortestPeriod = (int) std::floor (48000.0 / resonatorFrequencies[4]);
 
-    EXPECT_EQ (bank.process (1.0f), 0.0f);
+    EXPECT_EQ (bank.process (1.0f, delays), 0.0f);
     for (int n = 1; n < shortestPeriod; ++n)
-        ASSERT_EQ (bank.process (0.0f), 0.0f) << "sample " << n;
+        ASSERT_EQ (bank.process (0.0f, delays), 0.0f) << "sample " << n;
 
-    EXPECT_GT (bank.process (0.0f), 0.0f);
+    EXPECT_GT (bank.process (0.0f, delays), 0.0f);
 }

@@ -122,15 +122,20 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file
     return writer;
 }
 
+void writeAudio (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio, int startSample, int numSamples,
+                 const juce::File& target)
+{
+    if (! writer.writeFromAudioSampleBuffer (audio, startSample, numSamples))
+        outputError (target, "the disk refused the data");
+}
+
 void writeWavFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
                    SampleFormat format)
 {
     PendingFile pending (target);
     {
         const auto writer = createWavWriter (pending.getTemporaryFile(), sampleRate, audio.getNumChannels(), format);
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
-            outputError (target, "the disk refused the data");
+        writeAudio (*writer, audio, 0, audio.getNumSamples(), target);
     }
     pending.commit();
 }

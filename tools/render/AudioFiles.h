@@ -52,6 +52,10 @@ int bitsPerSample (SampleFormat format);
 std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file, double sampleRate,
                                                           int numChannels, SampleFormat format);
 
+// Throws RenderError (output) naming `target` when the writer fails.
+void writeAudio (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio, int startSample, int numSamples,
+                 const juce::File& target);
+
 // Whole-file writes through a PendingFile; both replace the target.
 void writeWavFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
                    SampleFormat format);

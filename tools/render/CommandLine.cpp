@@ -111,6 +111,11 @@ private:
             noValue();
             options.force = true;
         }
+        else if (name == "stereo")
+        {
+            noValue();
+            options.widenToStereo = true;
+        }
         else if (name == "no-latency-compensation")
         {
             noValue();
@@ -131,6 +136,8 @@ private:
             options.preset = fileFromArgument (value());
         else if (name == "save-preset")
             options.savePreset = fileFromArgument (value());
+        else if (! inlineValue && position >= arguments.size())
+            usageError ("unknown option --" + name + ", or a parameter without its value");
         else
             options.parameters.push_back ({ name, value() });
     }
@@ -207,6 +214,8 @@ Options:
   --plugin PATH          the Vornhale.vst3 bundle to load (default: the one this build made,
                          then ~/.vst3/Vornhale.vst3)
   --block N              host block size in samples (default 512)
+  --stereo               render a mono input in stereo, as on a stereo track, to hear the
+                         rotors move between the sides
   --preset FILE          start from a preset (.vstpreset); parameter options override it
   --save-preset FILE     save the settings of this render as a preset
   --no-latency-compensation

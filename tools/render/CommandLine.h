@@ -29,6 +29,7 @@ struct RenderOptions
     std::vector<ParameterSetting> parameters;
     juce::File preset;
     juce::File savePreset;
+    bool widenToStereo = false; // a mono input goes through the plug-in's stereo layout
     bool compensateLatency = true;
     bool quiet = false;
     bool force = false;

@@ -24,7 +24,7 @@ const std::vector<DemoSetting>& demoSettings()
 {
     static const std::vector<DemoSetting> settings {
         { "coil.wav", "Coil",
-          { { "mode", "coil" }, { "field", "0.35" }, { "arc", "0.45" }, { "frequency", "0.55" }, { "resonance", "0.45" }, { "mix", "0.6" } } },
+          { { "mode", "coil" }, { "field", "0.5" }, { "arc", "0.45" }, { "frequency", "0.55" }, { "resonance", "0.45" }, { "mix", "0.65" } } },
         { "tower.wav", "Tower",
           { { "mode", "tower" }, { "field", "0.55" }, { "arc", "0.6" }, { "frequency", "0.5" }, { "resonance", "0.65" }, { "mix", "0.7" } } },
         { "wardenclyffe.wav", "Wardenclyffe",
@@ -74,6 +74,7 @@ void runDemo (const juce::File& folder, const RenderOptions& options)
         renderOptions.output = folder.getChildFile (setting.fileName);
         renderOptions.parameters = setting.parameters;
         renderOptions.force = true;
+        renderOptions.widenToStereo = true;
 
         say (describe (render (renderOptions)));
         tracks.push_back (trackFrom (renderOptions.output, setting.title, captionOf (setting.parameters)));

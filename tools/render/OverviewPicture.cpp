@@ -48,22 +48,26 @@ double frequencyAtHeight (double proportionFromTop)
     return lowestHz * std::pow (highestHz / lowestHz, 1.0 - proportionFromTop);
 }
 
+// A stereo file gets two lanes, left above right, so that the rotors' movement between the sides shows.
 void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> area)
 {
     g.setColour (panel);
     g.fillRect (area);
-    g.setColour (dimText.withAlpha (0.4f));
-    g.drawHorizontalLine (area.getCentreY(), (float) area.getX(), (float) area.getRight());
 
     const auto samplesPerPixel = std::max (1.0, audio.getNumSamples() / (double) area.getWidth());
-    const auto halfHeight = area.getHeight() * 0.5f;
+    const auto laneHeight = area.getHeight() / std::max (1, audio.getNumChannels());
 
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
     {
-        g.setColour (channelColours[channel].withAlpha (audio.getNumChannels() > 1 ? 0.7f : 1.0f));
+        const auto lane = area.withHeight (laneHeight).withY (area.getY() + channel * laneHeight);
+        const auto halfHeight = lane.getHeight() * 0.5f;
         const auto* samples = audio.getReadPointer (channel);
 
-        for (int x = 0; x < area.getWidth(); ++x)
+        g.setColour (dimText.withAlpha (0.4f));
+        g.drawHorizontalLine (lane.getCentreY(), (float) lane.getX(), (float) lane.getRight());
+        g.setColour (channelColours[channel]);
+
+        for (int x = 0; x < lane.getWidth(); ++x)
         {
             const auto first = (int) (x * samplesPerPixel);
             const auto last = std::min (audio.getNumSamples(), (int) ((x + 1) * samplesPerPixel));
@@ -72,9 +76,9 @@ void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juc
                 break;
 
             const auto [lowest, highest] = std::minmax_element (samples + first, samples + last);
-            const auto top = area.getCentreY() - juce::jlimit (-1.0f, 1.0f, *highest) * halfHeight;
-            const auto bottom = area.getCentreY() - juce::jlimit (-1.0f, 1.0f, *lowest) * halfHeight;
-            g.drawVerticalLine (area.getX() + x, top, std::max (bottom, top + 1.0f));
+            const auto top = lane.getCentreY() - juce::jlimit (-1.0f, 1.0f, *highest) * halfHeight;
+            const auto bottom = lane.getCentreY() - juce::jlimit (-1.0f, 1.0f, *lowest) * halfHeight;
+            g.drawVerticalLine (lane.getX() + x, top, std::max (bottom, top + 1.0f));
         }
     }
 }
@@ -158,7 +162,7 @@ juce::Image drawOverview (const std::vector<OverviewTrack>& tracks)
                 juce::Justification::centredLeft);
     g.setColour (dimText);
     g.setFont (juce::FontOptions (13.0f));
-    g.drawText ("waveform (left channel blue, right orange)  |  spectrogram, 40 Hz to 16 kHz, " + juce::String ((int) decibelRange)
+    g.drawText ("waveform (stereo: left above, right below)  |  spectrogram, 40 Hz to 16 kHz, " + juce::String ((int) decibelRange)
                     + " dB range shared by all rows",
                 margin, 40, pictureWidth - 2 * margin, 18, juce::Justification::centredLeft);
 

@@ -72,7 +72,16 @@ float normalisedValue (const NamedParameter& named, const juce::String& text)
 juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
 {
 #if JUCE_LINUX
-    const auto module = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+   #if defined (__aarch64__)
+    constexpr auto architecture = "aarch64-linux";
+   #elif defined (__i386__)
+    constexpr auto architecture = "i386-linux";
+   #else
+    constexpr auto architecture = "x86_64-linux";
+   #endif
+
+    // Where the VST3 bundle layout puts the module for this machine.
+    const auto module = bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
 
     if (! module.existsAsFile())
         return "it has no module " + quoted (module);

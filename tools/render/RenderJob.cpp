@@ -59,10 +59,76 @@ juce::String describe (const RenderSummary& summary)
     if (summary.peak > 1.0f && summary.sampleFormat != SampleFormat::float32)
         text << " (clipped: --bits 32f keeps it)";
 
-    text << ", " << juce::String (summary.realTimeFactor, 1) << "x real time, latency " << summary.latencySamples
-         << (summary.latencyCompensated ? " samples compensated" : " samples kept");
+    text << ", " << juce::String (summary.realTimeFactor, 1) << "x real time, ";
+
+    if (! summary.switchedIn)
+        text << "switched off, so no latency";
+    else
+        text << "latency " << summary.latencySamples << (summary.latencyCompensated ? " samples compensated" : " samples kept");
+
     return text;
 }
+
+namespace
+{
+// Streams the input through the plug-in block by block into the writer. Past the end of the
+// input the plug-in hears silence, which pushes out what its latency still holds.
+void streamThroughPlugin (AudioInput& input, juce::AudioPluginInstance& plugin, juce::AudioFormatWriter& writer,
+                          const RenderOptions& options, RenderSummary& summary)
+{
+    const auto length = summary.lengthInSamples;
+    const auto blockSize = options.blockSize;
+
+    juce::AudioBuffer<float> block (summary.numChannels, blockSize);
+    juce::MidiBuffer noMidi;
+    juce::int64 read = 0;
+    juce::int64 written = 0;
+    auto samplesToDrop = summary.latencyCompensated ? summary.latencySamples : 0;
+
+    ProgressDisplay progress (! options.quiet);
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto speedSoFar = [&]
+    {
+        const auto elapsedSeconds = std::max (1.0e-6, (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0);
+        return (double) written / summary.sampleRate / elapsedSeconds;
+    };
+
+    while (written < length)
+    {
+        if (interruptRequested)
+            throw RenderError (ExitCode::interrupted, "interrupted; " + quoted (options.output) + " was not written");
+
+        block.clear();
+        const auto count = (int) std::min<juce::int64> (blockSize, length - read);
+
+        if (count > 0)
+        {
+            input.getReader().read (&block, 0, count, read, true, true);
+            read += count;
+
+            if (input.getNumChannels() < block.getNumChannels())
+                block.copyFrom (1, 0, block, 0, 0, count);
+        }
+
+        plugin.processBlock (block, noMidi);
+
+        const auto dropped = std::min (samplesToDrop, blockSize);
+        samplesToDrop -= dropped;
+        const auto kept = (int) std::min<juce::int64> (blockSize - dropped, length - written);
+
+        if (kept > 0)
+        {
+            writeAudio (writer, block, dropped, kept, options.output);
+            summary.peak = std::max (summary.peak, block.getMagnitude (dropped, kept));
+            written += kept;
+        }
+
+        progress.show ((double) written / (double) length, speedSoFar());
+    }
+
+    summary.realTimeFactor = speedSoFar();
+}
+} // namespace
 
 RenderSummary render (const RenderOptions& options)
 {
@@ -73,7 +139,8 @@ RenderSummary render (const RenderOptions& options)
     PluginSession session (PluginSession::resolveBundle (options.plugin));
     auto& plugin = session.processor();
 
-    matchChannelLayout (plugin, input.getNumChannels());
+    const auto numChannels = options.widenToStereo ? 2 : input.getNumChannels();
+    matchChannelLayout (plugin, numChannels);
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (input.getSampleRate(), options.blockSize);
 
@@ -86,65 +153,16 @@ RenderSummary render (const RenderOptions& options)
     summary.output = options.output;
     summary.lengthInSamples = input.getLengthInSamples();
     summary.sampleRate = input.getSampleRate();
-    summary.numChannels = input.getNumChannels();
+    summary.numChannels = numChannels;
     summary.sampleFormat = options.sampleFormat;
     summary.latencySamples = plugin.getLatencySamples();
-    summary.latencyCompensated = options.compensateLatency && session.isSwitchedIn();
+    summary.switchedIn = session.isSwitchedIn();
+    summary.latencyCompensated = options.compensateLatency && summary.switchedIn;
 
     PendingFile pending (options.output);
     {
         const auto writer = createWavWriter (pending.getTemporaryFile(), summary.sampleRate, summary.numChannels, options.sampleFormat);
-        const auto length = summary.lengthInSamples;
-        const auto blockSize = options.blockSize;
-
-        juce::AudioBuffer<float> block (summary.numChannels, blockSize);
-        juce::MidiBuffer noMidi;
-        juce::int64 read = 0;
-        juce::int64 written = 0;
-        auto samplesToDrop = summary.latencyCompensated ? summary.latencySamples : 0;
-
-        ProgressDisplay progress (! options.quiet);
-        const auto startMs = juce::Time::getMillisecondCounterHiRes();
-        const auto speedSoFar = [&]
-        {
-            const auto elapsedSeconds = std::max (1.0e-6, (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0);
-            return (double) written / summary.sampleRate / elapsedSeconds;
-        };
-
-        // Past the end of the input the plug-in hears silence, which pushes its delayed output out.
-        while (written < length)
-        {
-            if (interruptRequested)
-                throw RenderError (ExitCode::interrupted, "interrupted; " + quoted (options.output) + " was not written");
-
-            block.clear();
-            const auto count = (int) std::min<juce::int64> (blockSize, length - read);
-
-            if (count > 0)
-            {
-                input.getReader().read (&block, 0, count, read, true, true);
-                read += count;
-            }
-
-            plugin.processBlock (block, noMidi);
-
-            const auto dropped = std::min (samplesToDrop, blockSize);
-            samplesToDrop -= dropped;
-            const auto kept = (int) std::min<juce::int64> (blockSize - dropped, length - written);
-
-            if (kept > 0)
-            {
-                if (! writer->writeFromAudioSampleBuffer (block, dropped, kept))
-                    throw RenderError (ExitCode::output, "cannot write " + quoted (options.output) + ": the disk refused the data");
-
-                summary.peak = std::max (summary.peak, block.getMagnitude (dropped, kept));
-                written += kept;
-            }
-
-            progress.show ((double) written / (double) length, speedSoFar());
-        }
-
-        summary.realTimeFactor = speedSoFar();
+        streamThroughPlugin (input, plugin, *writer, options, summary);
     }
     plugin.releaseResources();
     pending.commit();

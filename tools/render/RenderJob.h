@@ -14,6 +14,7 @@ struct RenderSummary
     float peak = 0.0f;
     double realTimeFactor = 0.0;
     int latencySamples = 0;
+    bool switchedIn = true; // off, the plug-in passes the input through without its latency
     bool latencyCompensated = false;
 };
 

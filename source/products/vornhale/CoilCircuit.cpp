@@ -1,5 +1,7 @@
 #include "CoilCircuit.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +20,6 @@ double coronaLeak (double voltage, double threshold, double conductance)
     return magnitude > threshold ? (magnitude - threshold) * conductance * signOf (voltage) : 0.0;
 }
 
-// The right-hand side with the gap state and the leaking node fixed at compile time, so that the
-// four evaluations of a step run without branching on them.
 // Reciprocals of the capacitive terms, taken once per step rather than divided by in each of the
 // four evaluations, where the divisions would lie on the integration's dependency chain.
 struct Reciprocals
@@ -35,86 +35,107 @@ struct Reciprocals
     double primaryCapacitance, chargingTimeConstant, secondaryCapacitance, tertiaryCapacitance;
 };
 
-template <bool conducting, bool tertiaryLeaks>
-inline void evaluate (const CoilCircuit& c, const Reciprocals& r, const CoilCircuit::State& stateIn,
-                      double inputVoltage, CoilCircuit::State& stateOut)
+// A state or its time derivative, held by value so that a whole step can stay in registers.
+struct Point
 {
-    const double v1 = stateIn[0];
-    const double i1 = stateIn[1];
-    const double v2 = stateIn[2];
-    const double i2 = stateIn[3];
-    const double v3 = stateIn[4];
-    const double i3 = stateIn[5];
+    double v1, i1, v2, i2, v3, i3;
+};
 
-    const double loop2 = -v2 - c.secondaryResistance * i2;
-    const double loop3 = -v3 - c.tertiaryResistance * i3;
+Point toPoint (const CoilCircuit::State& s)
+{
+    return { s[0], s[1], s[2], s[3], s[4], s[5] };
+}
+
+// s + k·h, the probe point of a Runge-Kutta stage.
+forcedinline Point offset (const Point& s, const Point& k, double h)
+{
+    return { s.v1 + k.v1 * h, s.i1 + k.i1 * h, s.v2 + k.v2 * h, s.i2 + k.i2 * h, s.v3 + k.v3 * h, s.i3 + k.i3 * h };
+}
+
+// The right-hand side with the gap state and the leaking node fixed at compile time, so that the
+// four evaluations of a step run without branching on them.
+template <bool conducting, bool tertiaryLeaks>
+forcedinline Point evaluate (const CoilCircuit& c, const Reciprocals& r, const Point& s, double inputVoltage)
+{
+    const double loop2 = -s.v2 - c.secondaryResistance * s.i2;
+    const double loop3 = -s.v3 - c.tertiaryResistance * s.i3;
+
+    Point d;
 
     if constexpr (conducting)
     {
-        const double loop1 = v1 - (c.gapResistance + c.primaryResistance) * i1;
+        const double loop1 = s.v1 - (c.gapResistance + c.primaryResistance) * s.i1;
         const auto& n = c.inverseInductance3;
-        stateOut[1] = n[0][0] * loop1 + n[0][1] * loop2 + n[0][2] * loop3;
-        stateOut[3] = n[1][0] * loop1 + n[1][1] * loop2 + n[1][2] * loop3;
-        stateOut[5] = n[2][0] * loop1 + n[2][1] * loop2 + n[2][2] * loop3;
-        stateOut[0] = -i1 * r.primaryCapacitance;
+        d.i1 = n[0][0] * loop1 + n[0][1] * loop2 + n[0][2] * loop3;
+        d.i2 = n[1][0] * loop1 + n[1][1] * loop2 + n[1][2] * loop3;
+        d.i3 = n[2][0] * loop1 + n[2][1] * loop2 + n[2][2] * loop3;
+        d.v1 = -s.i1 * r.primaryCapacitance;
     }
     else
     {
         const auto& n = c.inverseInductance2;
-        stateOut[1] = 0.0;
-        stateOut[3] = n[0][0] * loop2 + n[0][1] * loop3;
-        stateOut[5] = n[1][0] * loop2 + n[1][1] * loop3;
+        d.i1 = 0.0;
+        d.i2 = n[0][0] * loop2 + n[0][1] * loop3;
+        d.i3 = n[1][0] * loop2 + n[1][1] * loop3;
         // The open gap leaves C1 charging from the input through Rc: a first-order low-pass.
-        stateOut[0] = (inputVoltage - v1) * r.chargingTimeConstant;
+        d.v1 = (inputVoltage - s.v1) * r.chargingTimeConstant;
     }
 
     // Only the top of the outermost coil sprays corona.
-    const double leak2 = tertiaryLeaks ? 0.0 : coronaLeak (v2, c.secondaryCoronaThreshold, c.secondaryLeakConductance);
-    const double leak3 = tertiaryLeaks ? coronaLeak (v3, c.tertiaryCoronaThreshold, c.tertiaryLeakConductance) : 0.0;
+    const double leak2 = tertiaryLeaks ? 0.0 : coronaLeak (s.v2, c.secondaryCoronaThreshold, c.secondaryLeakConductance);
+    const double leak3 = tertiaryLeaks ? coronaLeak (s.v3, c.tertiaryCoronaThreshold, c.tertiaryLeakConductance) : 0.0;
 
-    stateOut[2] = (i2 - leak2) * r.secondaryCapacitance;
-    stateOut[4] = (i3 - leak3) * r.tertiaryCapacitance;
+    d.v2 = (s.i2 - leak2) * r.secondaryCapacitance;
+    d.v3 = (s.i3 - leak3) * r.tertiaryCapacitance;
+    return d;
 }
 
 template <bool conducting, bool tertiaryLeaks>
-inline void integrate (CoilCircuit& c, double inputVoltage, double dt)
+void integrate (CoilCircuit& c, double inputVoltage, double dt)
 {
-    constexpr int size = CoilCircuit::stateSize;
-    const double halfDt = dt / 2.0;
-    const double sixthDt = dt / 6.0;
     const Reciprocals r (c);
-    auto& state = c.state;
+    const Point s = toPoint (c.state);
+    const double halfDt = dt / 2.0;
 
-    CoilCircuit::State k1, k2, k3, k4, probe;
+    const Point k1 = evaluate<conducting, tertiaryLeaks> (c, r, s, inputVoltage);
+    const Point k2 = evaluate<conducting, tertiaryLeaks> (c, r, offset (s, k1, halfDt), inputVoltage);
+    const Point k3 = evaluate<conducting, tertiaryLeaks> (c, r, offset (s, k2, halfDt), inputVoltage);
+    const Point k4 = evaluate<conducting, tertiaryLeaks> (c, r, offset (s, k3, dt), inputVoltage);
 
-    evaluate<conducting, tertiaryLeaks> (c, r, state, inputVoltage, k1);
-    for (int i = 0; i < size; ++i)
-        probe[i] = state[i] + k1[i] * halfDt;
+    const double sixthDt = dt / 6.0;
+    const auto combine = [sixthDt] (double x, double a, double b, double e, double f) {
+        return x + (a + 2.0 * b + 2.0 * e + f) * sixthDt;
+    };
 
-    evaluate<conducting, tertiaryLeaks> (c, r, probe, inputVoltage, k2);
-    for (int i = 0; i < size; ++i)
-        probe[i] = state[i] + k2[i] * halfDt;
+    c.state[0] = combine (s.v1, k1.v1, k2.v1, k3.v1, k4.v1);
+    c.state[1] = combine (s.i1, k1.i1, k2.i1, k3.i1, k4.i1);
+    c.state[2] = combine (s.v2, k1.v2, k2.v2, k3.v2, k4.v2);
+    c.state[3] = combine (s.i2, k1.i2, k2.i2, k3.i2, k4.i2);
+    c.state[4] = combine (s.v3, k1.v3, k2.v3, k3.v3, k4.v3);
+    c.state[5] = combine (s.i3, k1.i3, k2.i3, k3.i3, k4.i3);
+}
 
-    evaluate<conducting, tertiaryLeaks> (c, r, probe, inputVoltage, k3);
-    for (int i = 0; i < size; ++i)
-        probe[i] = state[i] + k3[i] * dt;
-
-    evaluate<conducting, tertiaryLeaks> (c, r, probe, inputVoltage, k4);
-    for (int i = 0; i < size; ++i)
-        state[i] = state[i] + (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]) * sixthDt;
+template <bool conducting, bool tertiaryLeaks>
+void writeDerivatives (const CoilCircuit& c, const CoilCircuit::State& stateIn, double inputVoltage, CoilCircuit::State& stateOut)
+{
+    const Point d = evaluate<conducting, tertiaryLeaks> (c, Reciprocals (c), toPoint (stateIn), inputVoltage);
+    stateOut[0] = d.v1;
+    stateOut[1] = d.i1;
+    stateOut[2] = d.v2;
+    stateOut[3] = d.i2;
+    stateOut[4] = d.v3;
+    stateOut[5] = d.i3;
 }
 } // namespace
 
 void CoilCircuit::derivatives (const State& stateIn, double inputVoltage, bool conducting, State& stateOut) const
 {
-    const Reciprocals r (*this);
-
     if (conducting)
-        hasTertiary ? evaluate<true, true> (*this, r, stateIn, inputVoltage, stateOut)
-                    : evaluate<true, false> (*this, r, stateIn, inputVoltage, stateOut);
+        hasTertiary ? writeDerivatives<true, true> (*this, stateIn, inputVoltage, stateOut)
+                    : writeDerivatives<true, false> (*this, stateIn, inputVoltage, stateOut);
     else
-        hasTertiary ? evaluate<false, true> (*this, r, stateIn, inputVoltage, stateOut)
-                    : evaluate<false, false> (*this, r, stateIn, inputVoltage, stateOut);
+        hasTertiary ? writeDerivatives<false, true> (*this, stateIn, inputVoltage, stateOut)
+                    : writeDerivatives<false, false> (*this, stateIn, inputVoltage, stateOut);
 }
 
 void CoilCircuit::step (double inputVoltage, double dt)

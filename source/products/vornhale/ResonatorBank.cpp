@@ -30,7 +30,23 @@ void ResonatorBank::prepare (double newSampleRate)
     dampCoeff = 1.0f - (float) std::exp (-juce::MathConstants<double>::twoPi * dampingCutoffHz / sampleRate);
 }
 
-float ResonatorBank::process (float x)
+std::array<float, ResonatorBank::count> ResonatorBank::loopDelays() const
+{
+    std::array<float, count> delays;
+    for (std::size_t k = 0; k < delays.size(); ++k)
+        delays[k] = (float) (sampleRate / resonatorFrequencies[k]);
+    return delays;
+}
+
+void ResonatorBank::processBlock (float* samples, const float* levels, int numSamples)
+{
+    const auto delays = loopDelays();
+
+    for (int j = 0; j < numSamples; ++j)
+        samples[j] = samples[j] + levels[j] * 0.3f * process (samples[j], delays);
+}
+
+float ResonatorBank::process (float x, const std::array<float, count>& delays)
 {
     float sum = 0.0f;
 
@@ -39,12 +55,13 @@ float ResonatorBank::process (float x)
         auto& line = lines[k];
         const int length = (int) line.size();
 
-        float readPos = (float) writePos[k] - (float) (sampleRate / resonatorFrequencies[(std::size_t) k]);
+        float readPos = (float) writePos[k] - delays[(std::size_t) k];
         while (readPos < 0.0f)
             readPos += (float) length;
 
         const int index = (int) readPos;
-        const float tap = line[(std::size_t) index] + (line[(std::size_t) ((index + 1) % length)] - line[(std::size_t) index]) * (readPos - (float) index);
+        const int nextIndex = index + 1 == length ? 0 : index + 1;
+        const float tap = line[(std::size_t) index] + (line[(std::size_t) nextIndex] - line[(std::size_t) index]) * (readPos - (float) index);
 
         dampState[k] += (tap - dampState[k]) * dampCoeff;
 

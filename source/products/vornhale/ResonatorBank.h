@@ -24,7 +24,13 @@ struct ResonatorBank
     // Sizes and clears the lines for a sample rate.
     void prepare (double newSampleRate);
 
+    // The loop lengths in samples at the prepared rate: one period of each resonance.
+    std::array<float, count> loopDelays() const;
+
     // Feeds x to every resonator and returns their weighted sum. The resonators all hear x,
     // never one another.
-    float process (float x);
+    float process (float x, const std::array<float, count>& delays);
+
+    // Adds the bank's ringing to each sample, at 0.3 times the sample's level (0..1).
+    void processBlock (float* samples, const float* levels, int numSamples);
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // A rotating element spun by an induction motor toward a synchronous frequency: it spins up from
 // rest with inertia, glides after a change of target and settles a little below the target, where
 // the motor's torque balances the air drag.
@@ -15,3 +18,27 @@ struct Rotor
     // Advances the motor by dt seconds toward the synchronous frequency in Hz.
     void update (double synchronousFrequency, double dt);
 };
+
+// Inline: two rotors update on every host sample.
+inline void Rotor::update (double synchronousFrequency, double dt)
+{
+    const bool driven = synchronousFrequency > 1e-6;
+
+    slip = driven ? (synchronousFrequency - speed) / synchronousFrequency : 0.0;
+    slip = std::max (std::min (slip, 1.0), -1.0);
+
+    // Kloss's torque curve of an induction motor, normalised to its breakdown torque.
+    const double slipMagnitude = std::abs (slip);
+    const double torque = slipMagnitude > 1e-9
+                              ? (slip > 0.0 ? 1.0 : -1.0) * 2.0 / (slipMagnitude / breakdownSlip + breakdownSlip / slipMagnitude)
+                              : 0.0;
+
+    const double relativeSpeed = driven ? speed / synchronousFrequency : 0.0;
+
+    speed += (torque - drag * relativeSpeed * std::abs (relativeSpeed)) * synchronousFrequency * dt / inertia;
+    speed = std::max (speed, 0.0);
+
+    phase += speed * dt;
+    if (phase >= 1.0)
+        phase -= std::floor (phase);
+}

@@ -1,11 +1,47 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-// Hyperbolic tangent of a single-precision sample. It is evaluated through a double-precision
-// exponential and rounded once to float, which agrees with the library's tanhf to the last float
-// bit or next to it, at a fraction of its cost: the engine saturates six or more samples per host
-// sample.
+namespace saturation_detail
+{
+// 2^(j/32) for j = 0..31.
+inline const std::array<double, 32> powersOfTwo = [] {
+    std::array<double, 32> table {};
+    for (std::size_t j = 0; j < table.size(); ++j)
+        table[j] = std::exp2 ((double) j / 32.0);
+    return table;
+}();
+
+// e^y for 0 ≤ y ≤ 21 to within a few double ulps, inline and without the library call: y is split
+// as (32k + j)·ln2/32 + r with |r| ≤ ln2/64 (ln2 in two parts, so the product is exact), e^r is
+// summed by its Taylor series up to r^6 (the remainder is below 1e-17), 2^(j/32) comes from the
+// table and 2^k goes straight into the exponent bits.
+inline double exponential (double y)
+{
+    constexpr double ln2High = 6.93147180369123816490e-01;
+    constexpr double ln2Low = 1.90821492927058770002e-10;
+    constexpr double stepsPerUnit = 32.0 / 6.93147180559945309417e-01;
+
+    const auto n = (std::int64_t) (y * stepsPerUnit + 0.5);
+    const double nd = (double) n;
+    const double r = (y - nd * (ln2High / 32.0)) - nd * (ln2Low / 32.0);
+
+    const double series = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
+
+    const std::uint64_t scaleBits = (std::uint64_t) ((n >> 5) + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &scaleBits, sizeof (scale));
+    return series * powersOfTwo[(std::size_t) (n & 31)] * scale;
+}
+} // namespace saturation_detail
+
+// Hyperbolic tangent of a single-precision sample, computed in double precision and rounded once
+// to float: it agrees with the exact tanh to within one float ulp, as the library's tanhf does,
+// at a fraction of its cost; the engine saturates six to eleven samples per host sample.
 inline float saturate (float x)
 {
     const double magnitude = std::abs ((double) x);
@@ -14,10 +50,10 @@ inline float saturate (float x)
     if (magnitude < 0x1p-13)
         return x;
 
-    // tanh(10) = 1 − 4e-9, which rounds to 1 in single precision.
-    if (magnitude > 10.0)
-        return std::copysign (1.0f, x);
+    // tanh(10) = 1 − 4e-9, which rounds to 1 in single precision; NaN passes through as NaN.
+    if (! (magnitude <= 10.0))
+        return magnitude > 10.0 ? std::copysign (1.0f, x) : x;
 
-    const double e = std::exp (2.0 * magnitude);
+    const double e = saturation_detail::exponential (2.0 * magnitude);
     return (float) std::copysign ((e - 1.0) / (e + 1.0), (double) x);
 }

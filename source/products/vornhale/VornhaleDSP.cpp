@@ -86,6 +86,8 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
     bassDelay.reset (rotorRingSize);
 
     syncFrequency = 1.0;
+    syncSourceFrequency = 0.0;
+    syncSourceMode = nullptr;
 
     monoBuffer.setSize (1, blockSize, false, true, false);
 
@@ -276,7 +278,12 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
             const float x = channels[(std::size_t) c][j];
             auto& line = *dryLines[c];
             line[(std::size_t) dryWritePos] = x;
-            delayedDry[c][(std::size_t) j] = line[(std::size_t) ((dryWritePos - latencySamples + dryLength) % dryLength)];
+            // The read trails the write by the latency; the line is longer than the latency, so
+            // one wrap brings the index back into it.
+            int readPos = dryWritePos - latencySamples;
+            if (readPos < 0)
+                readPos += dryLength;
+            delayedDry[c][(std::size_t) j] = line[(std::size_t) readPos];
             sum += x;
         }
 
@@ -338,24 +345,27 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
                               + 0.55 * coil.state[0] * primaryScale;
 
-        float y = saturate ((float) driven + noise * (0.03f * sparkActivity));
-        y = coilLowPass.processSample (0, y);
-        up[j] = coilHighPass.processSample (0, y);
+        up[j] = saturate ((float) driven + noise * (0.03f * sparkActivity));
     }
+
+    // The band limits run as a loop of their own: the filters' recursion then no longer waits on
+    // the circuit's, and each chain runs at its own pace.
+    for (int j = 0; j < upCount; ++j)
+        up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, up[j]));
 
     oversampling.processSamplesDown (monoBlock);
 
-    // Output pass, host rate.
+    // Output pass, host rate. The resonators depend on nothing downstream of them, so the bank
+    // runs over the whole chunk before the rotary stage.
+    if (mode.resonatorsEnabled)
+        resonators.processBlock (mono, fieldBuffer.data(), numSamples);
+
     for (int j = 0; j < numSamples; ++j)
     {
-        float x = mono[j];
         const float field = fieldBuffer[(std::size_t) j];
         const float mix = mixBuffer[(std::size_t) j];
 
-        if (mode.resonatorsEnabled)
-            x = x + field * 0.3f * resonators.process (x);
-
-        const auto [wetL, wetR] = processRotary (x, field);
+        const auto [wetL, wetR] = processRotary (mono[j], field);
 
         // Equal-power crossfade: the dry and wet gains are the cosine and sine of one angle.
         const float angle = mix * juce::MathConstants<float>::halfPi;
@@ -379,7 +389,14 @@ std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
     const auto& mode = currentMode();
     const double dt = 1.0 / sampleRate;
 
-    syncFrequency = mode.syncBaseFrequency * std::pow (coil.coilFrequency / 800.0, mode.syncExponent);
+    // The coil frequency moves only at the coil's control refreshes, so the power is recomputed
+    // only when it or the mode has changed since the last sample.
+    if (coil.coilFrequency != syncSourceFrequency || &mode != syncSourceMode)
+    {
+        syncFrequency = mode.syncBaseFrequency * std::pow (coil.coilFrequency / 800.0, mode.syncExponent);
+        syncSourceFrequency = coil.coilFrequency;
+        syncSourceMode = &mode;
+    }
 
     // The bass element runs a little below synchronism, so the two bands drift against each other.
     trebleRotor.update (syncFrequency, dt);

@@ -76,6 +76,10 @@ public:
     bool firstBlock = true;
 
 private:
+    // What syncFrequency was last computed from; it is recomputed only when one of them changes.
+    double syncSourceFrequency = 0.0;
+    const ModeSettings* syncSourceMode = nullptr;
+
     const ModeSettings& currentMode() const;
     std::array<juce::SmoothedValue<float>*, 5> smoothersBySlot();
 
