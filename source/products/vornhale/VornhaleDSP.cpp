@@ -275,7 +275,10 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         float sum = 0.0f;
         for (int c = 0; c < numChannels; ++c)
         {
-            const float x = channels[(std::size_t) c][j];
+            // A non-finite sample from upstream would live on in the filters, the oversampler
+            // and the dry line long after it passed; it enters the pedal as silence instead.
+            const float input = channels[(std::size_t) c][j];
+            const float x = std::isfinite (input) ? input : 0.0f;
             auto& line = *dryLines[c];
             line[(std::size_t) dryWritePos] = x;
             // The read trails the write by the latency; the line is longer than the latency, so
