@@ -1,51 +1,11 @@
-#include "products/vornhale/VornhaleDSP.h"
+#include "AllocationCounter.h"
 
-#include <juce_events/juce_events.h>
+#include "products/vornhale/VornhaleDSP.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <vector>
-#include <cstdlib>
-#include <new>
-
-// Every allocation of this program passes through these replacements, so a test can count what
-// happens on the audio path between two points.
-namespace
-{
-std::atomic<long long> allocationCount { 0 };
-
-void* allocate (std::size_t size)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t> (alignment);
-    if (void* p = std::aligned_alloc (align, (size + align - 1) / align * align))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
 {
@@ -61,7 +21,7 @@ TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
     const int lengths[] = { 1, 15, 16, 17, 64, preparedBlockSize - 1, preparedBlockSize, preparedBlockSize + 1,
                             2 * preparedBlockSize + 7, 3 * preparedBlockSize + 5 };
 
-    const long long before = allocationCount.load();
+    const long long before = allocationCount();
 
     for (int round = 0; round < 3; ++round)
         for (auto& buffer : buffers)
@@ -80,19 +40,13 @@ TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
                 engine.process (view);
             }
 
-    EXPECT_EQ (allocationCount.load() - before, 0);
+    EXPECT_EQ (allocationCount() - before, 0);
 }
 
 TEST (VornhaleRealtime, TheCounterSeesAllocations)
 {
-    const long long before = allocationCount.load();
+    const long long before = allocationCount();
     auto vector = std::make_unique<std::vector<float>> (100);
-    EXPECT_GE (allocationCount.load() - before, 2);
+    EXPECT_GE (allocationCount() - before, 2);
 }
 
-int main (int argc, char** argv)
-{
-    testing::InitGoogleTest (&argc, argv);
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
-}
