@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -91,6 +92,25 @@ float meanLuminanceAlongRay (const juce::Image& image, int cx, int cy, double an
         ++count;
     }
     return (float) (sum / count);
+}
+
+// Luminances of the pixels whose centres lie between two radii, sorted.
+std::vector<float> sortedLuminancesInRing (const juce::Image& image, int cx, int cy, double innerRadius, double outerRadius)
+{
+    std::vector<float> values;
+    const auto reach = (int) std::ceil (outerRadius);
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (const auto r = std::hypot ((double) dx, (double) dy); r >= innerRadius && r <= outerRadius)
+                values.push_back (luminanceAt (image, cx + dx, cy + dy));
+    std::sort (values.begin(), values.end());
+    return values;
+}
+
+float medianLuminanceInRing (const juce::Image& image, int cx, int cy, double innerRadius, double outerRadius)
+{
+    const auto values = sortedLuminancesInRing (image, cx, cy, innerRadius, outerRadius);
+    return values[values.size() / 2];
 }
 
 juce::Colour leverPixel (int frame, int x, int y)
@@ -256,4 +276,29 @@ TEST (Artwork, KnobsAreLitEvenlySoTheyCanTurn)
             }
             EXPECT_LT (highest - lowest, 0.12f) << "knob at x " << cx << ", radius " << radius;
         }
+}
+
+TEST (Artwork, NothingOfAKnobReachesTheEdgeOfItsCutOut)
+{
+    ASSERT_TRUE (skin().isValid());
+
+    // The outermost pixels of the editor's 61-px cut-out turn with the knob: they must show
+    // only the even margin around it, never the pointer, or a sliver of it is left behind.
+    for (auto cx : knobCentreX)
+    {
+        const auto ring = sortedLuminancesInRing (skin(), cx, knobCentreY, 59.0, 61.0);
+        EXPECT_LT (ring.back() - ring[ring.size() / 2], 0.08f) << "knob at x " << cx;
+    }
+}
+
+TEST (Artwork, LedGlowEndsInsideTheLedOffDisc)
+{
+    ASSERT_TRUE (skin().isValid());
+
+    // The editor covers the LED with a 42-px disc while the effect is off; just inside and
+    // outside its edge the enamel must be as dark as further out, or a ring of glow shows.
+    // Medians, so the spark's printed ends crossing these rings do not count.
+    const auto edge = medianLuminanceInRing (skin(), ledX, ledY, 40.0, 44.0);
+    const auto enclosure = medianLuminanceInRing (skin(), ledX, ledY, 60.0, 80.0);
+    EXPECT_LT (edge, enclosure + 0.03f);
 }

@@ -33,12 +33,12 @@ SampleFormat parseSampleFormat (const juce::String& text)
 
 int parseBlockSize (const juce::String& text)
 {
-    const auto number = parseNumber (text);
+    const auto number = parseWholeNumber (text, 1, largestBlockSize);
 
-    if (! number || *number != std::floor (*number) || *number < 1 || *number > largestBlockSize)
+    if (! number)
         usageError ("--block must be a whole number from 1 to " + juce::String (largestBlockSize) + ", not '" + text + "'");
 
-    return (int) *number;
+    return *number;
 }
 
 // Walks the arguments once; options may come before, between or after the two file names.
@@ -193,6 +193,16 @@ std::optional<double> parseNumber (const juce::String& text)
         return std::nullopt;
 
     return number;
+}
+
+std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int highest)
+{
+    const auto number = parseNumber (text);
+
+    if (! number || *number != std::floor (*number) || *number < lowest || *number > highest)
+        return std::nullopt;
+
+    return (int) *number;
 }
 
 juce::String usageText()

@@ -57,3 +57,4 @@ juce::String usageText();
 
 // Strict number parsing: the whole text must be the number.
 std::optional<double> parseNumber (const juce::String& text);
+std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int highest);

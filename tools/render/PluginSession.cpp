@@ -3,7 +3,6 @@
 #include "RenderError.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 #if JUCE_LINUX
@@ -46,23 +45,19 @@ juce::String describeRange (const NamedParameter& named)
 
 float normalisedValue (const NamedParameter& named, const juce::String& text)
 {
-    const auto number = parseNumber (text);
-
     if (named.positionNames.isEmpty())
     {
-        if (number && *number >= 0.0 && *number <= 1.0)
+        if (const auto number = parseNumber (text); number && *number >= 0.0 && *number <= 1.0)
             return (float) *number;
     }
     else
     {
         const auto last = named.positionNames.size() - 1;
-        auto index = named.positionNames.indexOf (text.trim(), true);
+        const auto index = named.positionNames.indexOf (text.trim(), true);
+        const auto chosen = index >= 0 ? std::optional<int> (index) : parseWholeNumber (text, 0, last);
 
-        if (index < 0 && number && *number == std::floor (*number) && *number >= 0 && *number <= last)
-            index = (int) *number;
-
-        if (index >= 0)
-            return (float) index / (float) last;
+        if (chosen)
+            return (float) *chosen / (float) last;
     }
 
     throw RenderError (ExitCode::usage, "--" + named.id + " must be " + describeRange (named) + ", not '" + text + "'");
