@@ -12,7 +12,7 @@
 namespace
 {
 constexpr auto footswitchId = "active";
-constexpr int largestStepCount = 100;
+constexpr int largestStepCount = 100; // beyond this, a stepped parameter is typed as a number
 
 // VST3 gives hosts numeric parameter ids only; Vornhale's own ids are its parameter names in
 // lower case, and those are what users type.
@@ -43,6 +43,8 @@ juce::String describeRange (const NamedParameter& named)
     return names.joinIntoString (", ") + " or " + last + " (or 0 to " + juce::String (named.positionNames.size() - 1) + ")";
 }
 
+// VST3 carries every value normalised to 0..1. Vornhale's knobs run from 0 to 1, so their plain
+// value is the normalised one; a stepped parameter's positions are spread evenly over the range.
 float normalisedValue (const NamedParameter& named, const juce::String& text)
 {
     if (named.positionNames.isEmpty())
