@@ -33,4 +33,16 @@ struct ResonatorBank
 
     // Adds the bank's ringing to each sample, at 0.3 times the sample's level (0..1).
     void processBlock (float* samples, const float* levels, int numSamples);
+
+private:
+    // Reads resonator k's line `delay` samples behind its write position and moves its damping
+    // low-pass on by that tap; returns the new damping state.
+    float damp (int k, float delay);
+
+    // Steps resonator k's write position on by one sample, round its line.
+    void advance (int k);
+
+    // Runs resonator k over a tile of samples, adding its weighted output to sums. The tile must
+    // be shorter than the loop, so that no read reaches a sample written in the same tile.
+    void runTile (int k, const float* input, float* sums, int numSamples, float delay);
 };

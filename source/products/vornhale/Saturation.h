@@ -57,3 +57,12 @@ inline float saturate (float x)
     const double e = saturation_detail::exponential (2.0 * magnitude);
     return (float) std::copysign ((e - 1.0) / (e + 1.0), (double) x);
 }
+
+// Saturates a run of samples in place. The samples do not depend on one another, so in a loop of
+// their own the processor overlaps their exponential-and-division chains, which, interleaved
+// with recursive work, it would wait out one by one.
+inline void saturateInPlace (float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = saturate (samples[i]);
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 
 namespace
 {
@@ -348,11 +349,13 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
                               + 0.55 * coil.state[0] * primaryScale;
 
-        up[j] = saturate ((float) driven + noise * (0.03f * sparkActivity));
+        up[j] = (float) driven + noise * (0.03f * sparkActivity);
     }
 
-    // The band limits run as a loop of their own: the filters' recursion then no longer waits on
-    // the circuit's, and each chain runs at its own pace.
+    // The saturation and the band limits run as loops of their own: neither then waits on the
+    // circuit's recursion, and each runs at its own pace.
+    saturateInPlace (up, upCount);
+
     for (int j = 0; j < upCount; ++j)
         up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, up[j]));
 
@@ -363,31 +366,50 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
     if (mode.resonatorsEnabled)
         resonators.processBlock (mono, fieldBuffer.data(), numSamples);
 
-    for (int j = 0; j < numSamples; ++j)
+    // The rotary stage runs in tiles, its outputs saturated in batches (see saturateInPlace).
+    constexpr int rotaryTile = 64;
+
+    for (int start = 0; start < numSamples; start += rotaryTile)
     {
-        const float field = fieldBuffer[(std::size_t) j];
-        const float mix = mixBuffer[(std::size_t) j];
+        const int length = std::min (rotaryTile, numSamples - start);
+        float wetLeft[rotaryTile], wetRight[rotaryTile];
 
-        const auto [wetL, wetR] = processRotary (mono[j], field);
+        for (int j = 0; j < length; ++j)
+            std::tie (wetLeft[j], wetRight[j]) = rotaryPickups (mono[start + j], fieldBuffer[(std::size_t) (start + j)]);
 
-        // Equal-power crossfade: the dry and wet gains are the cosine and sine of one angle.
-        const float angle = mix * juce::MathConstants<float>::halfPi;
-        const float dryGain = std::cos (angle);
-        const float wetGain = std::sin (angle);
+        saturateInPlace (wetLeft, length);
+        saturateInPlace (wetRight, length);
 
-        if (numChannels == 2)
+        for (int i = 0; i < length; ++i)
         {
-            channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * wetL;
-            channels[1][j] = dryGain * delayedDry[1][(std::size_t) j] + wetGain * wetR;
-        }
-        else
-        {
-            channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * 0.7071f * (wetL + wetR);
+            const int j = start + i;
+            const float mix = mixBuffer[(std::size_t) j];
+
+            // Equal-power crossfade: the dry and wet gains are the cosine and sine of one angle.
+            const float angle = mix * juce::MathConstants<float>::halfPi;
+            const float dryGain = std::cos (angle);
+            const float wetGain = std::sin (angle);
+
+            if (numChannels == 2)
+            {
+                channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * wetLeft[i];
+                channels[1][j] = dryGain * delayedDry[1][(std::size_t) j] + wetGain * wetRight[i];
+            }
+            else
+            {
+                channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * 0.7071f * (wetLeft[i] + wetRight[i]);
+            }
         }
     }
 }
 
 std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
+{
+    const auto [left, right] = rotaryPickups (x, field);
+    return { saturate (left), saturate (right) };
+}
+
+std::pair<float, float> VornhaleDSP::rotaryPickups (float x, float field)
 {
     const auto& mode = currentMode();
     const double dt = 1.0 / sampleRate;
@@ -462,7 +484,7 @@ std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
             sum += element.ring.read (delay) * gain;
         }
 
-        out[channel] = saturate (1.35f * sum);
+        out[channel] = 1.35f * sum;
     }
 
     return { out[0], out[1] };

@@ -81,6 +81,9 @@ private:
     const ModeSettings* syncSourceMode = nullptr;
 
     const ModeSettings& currentMode() const;
+
+    // processRotary up to its saturation: the two pickups' sums, scaled to drive the saturation.
+    std::pair<float, float> rotaryPickups (float x, float field);
     std::array<juce::SmoothedValue<float>*, 5> smoothersBySlot();
 
     // The three passes over at most blockSize samples; channels[1] is null for a mono buffer.
