@@ -15,6 +15,12 @@ constexpr double dampingCutoffHz = 1200.0;
 
 // Longest run of samples a resonator is taken through at a time (processBlock).
 constexpr int maxTile = 64;
+
+// One step of a write position round a line of the given length.
+int advanced (int writePos, int length)
+{
+    return writePos + 1 == length ? 0 : writePos + 1;
+}
 } // namespace
 
 void ResonatorBank::prepare (double newSampleRate)
@@ -42,27 +48,18 @@ std::array<float, ResonatorBank::count> ResonatorBank::loopDelays() const
     return delays;
 }
 
-float ResonatorBank::damp (int k, float delay)
+float ResonatorBank::damp (const float* line, int length, int writePos, float delay, float& state, float coeff)
 {
-    const auto& line = lines[k];
-    const int length = (int) line.size();
-
-    float readPos = (float) writePos[k] - delay;
+    float readPos = (float) writePos - delay;
     while (readPos < 0.0f)
         readPos += (float) length;
 
     const int index = (int) readPos;
     const int nextIndex = index + 1 == length ? 0 : index + 1;
-    const float tap = line[(std::size_t) index] + (line[(std::size_t) nextIndex] - line[(std::size_t) index]) * (readPos - (float) index);
+    const float tap = line[index] + (line[nextIndex] - line[index]) * (readPos - (float) index);
 
-    dampState[k] += (tap - dampState[k]) * dampCoeff;
-    return dampState[k];
-}
-
-void ResonatorBank::advance (int k)
-{
-    if (++writePos[k] == (int) lines[k].size())
-        writePos[k] = 0;
+    state += (tap - state) * coeff;
+    return state;
 }
 
 void ResonatorBank::processBlock (float* samples, const float* levels, int numSamples)
@@ -94,9 +91,11 @@ float ResonatorBank::process (float x, const std::array<float, count>& delays)
 
     for (int k = 0; k < count; ++k)
     {
-        const float z = damp (k, delays[(std::size_t) k]);
-        lines[k][(std::size_t) writePos[k]] = saturate (z * feedback[k] + x);
-        advance (k);
+        float* const line = lines[k].data();
+        const int length = (int) lines[k].size();
+        const float z = damp (line, length, writePos[k], delays[(std::size_t) k], dampState[k], dampCoeff);
+        line[writePos[k]] = saturate (z * feedback[k] + x);
+        writePos[k] = advanced (writePos[k], length);
         sum += resonatorWeights[k] * z;
     }
 
@@ -106,18 +105,27 @@ float ResonatorBank::process (float x, const std::array<float, count>& delays)
 void ResonatorBank::runTile (int k, const float* input, float* sums, int numSamples, float delay)
 {
     float* const line = lines[k].data();
+    const int length = (int) lines[k].size();
+    const float gain = feedback[k];
+    const float weight = resonatorWeights[k];
+    const float coeff = dampCoeff;
     const int firstWrite = writePos[k];
+    int w = firstWrite;
+    float z = dampState[k];
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const float z = damp (k, delay);
-        line[writePos[k]] = z * feedback[k] + input[j];
-        advance (k);
-        sums[j] += resonatorWeights[k] * z;
+        damp (line, length, w, delay, z, coeff);
+        line[w] = z * gain + input[j];
+        w = advanced (w, length);
+        sums[j] += weight * z;
     }
 
+    writePos[k] = w;
+    dampState[k] = z;
+
     // The loop's saturation, over the stretch just written, which may wrap round the line's end.
-    const int beforeEnd = std::min (numSamples, (int) lines[k].size() - firstWrite);
+    const int beforeEnd = std::min (numSamples, length - firstWrite);
     saturateInPlace (line + firstWrite, beforeEnd);
     saturateInPlace (line, numSamples - beforeEnd);
 }

@@ -35,12 +35,9 @@ struct ResonatorBank
     void processBlock (float* samples, const float* levels, int numSamples);
 
 private:
-    // Reads resonator k's line `delay` samples behind its write position and moves its damping
-    // low-pass on by that tap; returns the new damping state.
-    float damp (int k, float delay);
-
-    // Steps resonator k's write position on by one sample, round its line.
-    void advance (int k);
+    // Reads a line `delay` samples behind the write position and moves the damping low-pass's
+    // state on by that tap. Static, so that a tile can keep the state in a register.
+    static float damp (const float* line, int length, int writePos, float delay, float& state, float coeff);
 
     // Runs resonator k over a tile of samples, adding its weighted output to sums. The tile must
     // be shorter than the loop, so that no read reaches a sample written in the same tile.

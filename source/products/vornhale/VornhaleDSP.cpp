@@ -306,58 +306,67 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
     const int upCount = numSamples * oversamplingFactor;
     const double dt = 1.0 / (oversamplingFactor * sampleRate);
 
-    // Per refresh: the drive's normalisation by the breakdown voltage, which only changes there,
-    // kept as reciprocals so that the per-sample path multiplies.
-    double outputScale = 1.0;
-    double primaryScale = 1.0;
+    // Local copies of the crackle's state, which the stores to up[] would otherwise force
+    // through memory on every sample.
+    float activity = sparkActivity;
+    std::uint32_t noise = noiseState;
 
-    for (int j = 0; j < upCount; ++j)
+    // Coefficients follow the controls every 64 oversampled samples, which keeps the powers,
+    // logarithms and roots of the mapping off the per-sample path.
+    constexpr int refreshInterval = 64;
+
+    for (int refreshStart = 0; refreshStart < upCount; refreshStart += refreshInterval)
     {
-        const int k = std::min (j / oversamplingFactor, numSamples - 1);
+        const int refreshIndex = std::min (refreshStart / oversamplingFactor, numSamples - 1);
+        updateCoil (frequencyBuffer[(std::size_t) refreshIndex], resonanceBuffer[(std::size_t) refreshIndex]);
+        coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(std::size_t) refreshIndex]);
 
-        // Coefficients follow the controls every 64 oversampled samples, which keeps the powers,
-        // logarithms and roots of the mapping off the per-sample path.
-        if (j % 64 == 0)
+        // The drive's normalisation by the breakdown voltage, which only changes here, kept as
+        // reciprocals so that the per-sample path multiplies.
+        const double vb = coil.breakdownVoltage;
+        const double outputScale = 1.0 / (std::clamp (vb, 800.0, 12000.0) * voltageRatio);
+        const double primaryScale = 1.0 / std::max (30000.0 * std::pow (std::min (vb, 36000.0) / 36000.0, 0.7), 2000.0);
+
+        const CoilStepper stepper (coil);
+        const int refreshEnd = std::min (refreshStart + refreshInterval, upCount);
+
+        for (int j = refreshStart; j < refreshEnd; ++j)
         {
-            updateCoil (frequencyBuffer[(std::size_t) k], resonanceBuffer[(std::size_t) k]);
-            coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(std::size_t) k]);
+            const int k = std::min (j / oversamplingFactor, numSamples - 1);
 
-            const double vb = coil.breakdownVoltage;
-            outputScale = 1.0 / (std::clamp (vb, 800.0, 12000.0) * voltageRatio);
-            primaryScale = 1.0 / std::max (30000.0 * std::pow (std::min (vb, 36000.0) / 36000.0, 0.7), 2000.0);
+            // Full-scale audio charges the primary to 30 kV.
+            stepper.step (coil, 30000.0 * (double) up[j], dt);
+
+            const double runawayLimit = 1e9;
+            if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayLimit)
+            {
+                std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
+                coil.gapConducting = false;
+            }
+
+            activity += ((coil.gapConducting ? 1.0f : 0.0f) - activity) * 0.002f;
+
+            // xorshift32: cheap, allocation-free white noise for the crackle.
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const float crackle = (float) (noise & 0xffffu) * (1.0f / 32768.0f) - 1.0f;
+
+            const float drive = (1.6f * resonanceBuffer[(std::size_t) k] + 0.9f) * mode.driveGain;
+            const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
+                                  + 0.55 * coil.state[0] * primaryScale;
+
+            up[j] = (float) driven + crackle * (0.03f * activity);
         }
-
-        // Full-scale audio charges the primary to 30 kV.
-        coil.step (30000.0 * (double) up[j], dt);
-
-        const double runawayLimit = 1e9;
-        if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayLimit)
-        {
-            std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
-            coil.gapConducting = false;
-        }
-
-        sparkActivity += ((coil.gapConducting ? 1.0f : 0.0f) - sparkActivity) * 0.002f;
-
-        // xorshift32: cheap, allocation-free white noise for the crackle.
-        noiseState ^= noiseState << 13;
-        noiseState ^= noiseState >> 17;
-        noiseState ^= noiseState << 5;
-        const float noise = (float) (noiseState & 0xffffu) * (1.0f / 32768.0f) - 1.0f;
-
-        const float drive = (1.6f * resonanceBuffer[(std::size_t) k] + 0.9f) * mode.driveGain;
-        const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
-                              + 0.55 * coil.state[0] * primaryScale;
-
-        up[j] = (float) driven + noise * (0.03f * sparkActivity);
     }
 
-    // The saturation and the band limits run as loops of their own: neither then waits on the
-    // circuit's recursion, and each runs at its own pace.
-    saturateInPlace (up, upCount);
+    sparkActivity = activity;
+    noiseState = noise;
 
+    // The saturation and the band limits run as a loop of their own: they then no longer wait on
+    // the circuit's recursion, and the saturation of one sample overlaps the filters' recursion.
     for (int j = 0; j < upCount; ++j)
-        up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, up[j]));
+        up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, saturate (up[j])));
 
     oversampling.processSamplesDown (monoBlock);
 
