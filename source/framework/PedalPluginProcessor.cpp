@@ -124,7 +124,7 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! PedalStateBlock::holdsWholeValidText (data, sizeInBytes))
+    if (! PedalStateBlock::holdsReadableText (data, sizeInBytes))
         return;
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))

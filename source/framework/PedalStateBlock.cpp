@@ -36,6 +36,15 @@ bool isStrictUtf8 (const char* text, int length)
     return true;
 }
 
+bool hasNoProcessingInstructionAfterTheStart (const char* text, int length)
+{
+    for (int index = 1; index + 1 < length; ++index)
+        if (text[index] == '<' && text[index + 1] == '?')
+            return false;
+
+    return true;
+}
+
 bool isFiniteNumber (const juce::String& text)
 {
     const auto utf8 = text.trim().toStdString();
@@ -49,7 +58,7 @@ bool isFiniteNumber (const juce::String& text)
 }
 } // namespace
 
-bool holdsWholeValidText (const void* data, int sizeInBytes)
+bool holdsReadableText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < headerSize)
         return false;
@@ -58,7 +67,8 @@ bool holdsWholeValidText (const void* data, int sizeInBytes)
     const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
 
     return textLength >= 0 && textLength <= sizeInBytes - headerSize
-           && isStrictUtf8 (bytes + headerSize, textLength);
+           && isStrictUtf8 (bytes + headerSize, textLength)
+           && hasNoProcessingInstructionAfterTheStart (bytes + headerSize, textLength);
 }
 
 bool namesEveryParameter (const juce::XmlElement& state, const std::vector<ParameterSpec>& parameters)

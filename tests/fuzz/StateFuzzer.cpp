@@ -19,14 +19,6 @@ void requireLegalValues (juce::AudioProcessor& processor)
 }
 } // namespace
 
-// JUCE stays initialised until the process ends: libFuzzer exits from inside its own loop, after
-// which no JUCE object may be torn down in an order JUCE does not expect.
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    juce::initialiseJuce_GUI();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static PedalPluginProcessor processor { makeVornhaleDefinition() };

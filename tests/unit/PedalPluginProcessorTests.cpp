@@ -153,35 +153,25 @@ TEST_F (ProcessorWithRecordingEngine, ParameterKindsFollowTheSpecs)
     EXPECT_EQ (on->getVersionHint(), 1);
 }
 
-TEST (PedalPluginProcessor, EmptyEnableIdRunsTheEngineOnEveryBlock)
+// With no enable parameter, or one that names nothing, the engine runs even with "on" off.
+TEST (PedalPluginProcessor, WithoutAUsableEnableParameterTheEngineRunsOnEveryBlock)
 {
-    auto log = std::make_shared<EngineCallLog>();
-    auto definition = makeRecordingDefinition (log);
-    definition.enableParameterId = {};
-    PedalPluginProcessor processor (definition);
-    processor.prepareToPlay (44100.0, 32);
-    *processor.getParameterState().getRawParameterValue ("on") = 0.0f;
+    for (const auto* enableId : { "", "missing" })
+    {
+        SCOPED_TRACE (enableId);
+        auto log = std::make_shared<EngineCallLog>();
+        auto definition = makeRecordingDefinition (log);
+        definition.enableParameterId = enableId;
+        PedalPluginProcessor processor (definition);
+        processor.prepareToPlay (44100.0, 32);
+        *processor.getParameterState().getRawParameterValue ("on") = 0.0f;
 
-    juce::AudioBuffer<float> buffer (2, 32);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (log->processCalls, 1);
-}
-
-TEST (PedalPluginProcessor, EnableIdNamingNoParameterRunsTheEngine)
-{
-    auto log = std::make_shared<EngineCallLog>();
-    auto definition = makeRecordingDefinition (log);
-    definition.enableParameterId = "missing";
-    PedalPluginProcessor processor (definition);
-    processor.prepareToPlay (44100.0, 32);
-
-    juce::AudioBuffer<float> buffer (1, 32);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (log->processCalls, 1);
+        juce::AudioBuffer<float> buffer (2, 32);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (log->processCalls, 1);
+    }
 }
 
 TEST (PedalPluginProcessor, EmptyEngineFactoryThrows)

@@ -174,6 +174,29 @@ TEST_F (PedalState, StatesThatDoNotNameEveryParameterOnceWithANumberAreIgnored)
         expectUnchangedAfterRestoring (stateBlockFromXml (*xml));
 }
 
+// Texts that JUCE's XML reader cannot be trusted with: it reads past the end of one, and loops for
+// ever on the other. Neither reaches it.
+TEST_F (PedalState, TextsThatWouldCrashOrHangTheReaderAreIgnored)
+{
+    const auto blockWithText = [] (const std::string& text)
+    {
+        juce::MemoryBlock block;
+        const juce::uint32 header[] { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
+                                      juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size()) };
+        block.append (header, sizeof (header));
+        block.append (text.data(), text.size() + 1);
+        return block;
+    };
+
+    juce::String whole = processor.getParameterState().copyState().createXml()->toString (
+        juce::XmlElement::TextFormat().singleLine());
+    const auto text = whole.replace ("0.5", "0.9").toStdString();
+
+    expectUnchangedAfterRestoring (blockWithText (text.substr (0, text.size() - 9) + "\xd4" + "E>"));
+    expectUnchangedAfterRestoring (blockWithText (juce::String (text).replace ("<PARAM id=\"arc\"", "<?pi?>x<PARAM id=\"arc\"").toStdString()));
+    expectUnchangedAfterRestoring (blockWithText ("<STATE><?x?>a</STATE>"));
+}
+
 TEST_F (PedalState, UnknownExtraParametersAreTolerated)
 {
     auto xml = processor.getParameterState().copyState().createXml();
