@@ -4,58 +4,60 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace saturation_detail
 {
-// 2^(j/32) for j = 0..31.
-inline const std::array<double, 32> powersOfTwo = [] {
-    std::array<double, 32> table {};
-    for (std::size_t j = 0; j < table.size(); ++j)
-        table[j] = std::exp2 ((double) j / 32.0);
+// The exponential below covers 0 ≤ y ≤ 20, that is 32·y/ln2 + 1/2 < 924 steps of 2^(1/32).
+constexpr int exponentSteps = 924;
+
+// 2^(n/32) for n = 0..923, each the product of 2^(j/32), j = n mod 32, and 2^k, k = n / 32; the
+// second factor is a power of two, so the product is exact.
+inline const std::array<double, exponentSteps> powersOfTwo = [] {
+    std::array<double, exponentSteps> table {};
+    for (std::size_t n = 0; n < table.size(); ++n)
+        table[n] = std::exp2 ((double) (n % 32) / 32.0) * std::ldexp (1.0, (int) (n / 32));
     return table;
 }();
 
-// e^y for 0 ≤ y ≤ 21 to within a few double ulps, inline and without the library call: y is split
-// as (32k + j)·ln2/32 + r with |r| ≤ ln2/64 (ln2 in two parts, so the product is exact), e^r is
-// summed by its Taylor series up to r^6 (the remainder is below 1e-17), 2^(j/32) comes from the
-// table and 2^k goes straight into the exponent bits.
+// e^y for 0 ≤ y ≤ 20 to within a few double ulps, inline and without the library call: y is split
+// as n·ln2/32 + r with |r| ≤ ln2/64 (ln2 in two parts, so the product is exact), e^r is summed by
+// its Taylor series up to r^6 (the remainder is below 1e-17) and 2^(n/32) comes from the table.
 inline double exponential (double y)
 {
     constexpr double ln2High = 6.93147180369123816490e-01;
     constexpr double ln2Low = 1.90821492927058770002e-10;
     constexpr double stepsPerUnit = 32.0 / 6.93147180559945309417e-01;
 
-    const auto n = (std::int64_t) (y * stepsPerUnit + 0.5);
+    const auto n = (std::int32_t) (y * stepsPerUnit + 0.5);
     const double nd = (double) n;
     const double r = (y - nd * (ln2High / 32.0)) - nd * (ln2Low / 32.0);
 
     const double series = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
-
-    const std::uint64_t scaleBits = (std::uint64_t) ((n >> 5) + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &scaleBits, sizeof (scale));
-    return series * powersOfTwo[(std::size_t) (n & 31)] * scale;
+    return series * powersOfTwo[(std::size_t) n];
 }
 } // namespace saturation_detail
 
 // Hyperbolic tangent of a single-precision sample, computed in double precision and rounded once
 // to float: it agrees with the exact tanh to within one float ulp, as the library's tanhf does,
-// at a fraction of its cost; the engine saturates six to eleven samples per host sample.
+// at a fraction of its cost; the engine saturates six to eleven samples per host sample. Written
+// without branches, so that loops of saturations can run several in one vector register.
 inline float saturate (float x)
 {
     const double magnitude = std::abs ((double) x);
 
-    // tanh(x) = x·(1 − x²/3 + …): below 2^-13 the correction is under half a float ulp.
+    // tanh(10) = 1 − 4e-9, which rounds to 1 in single precision. The exponential is only fed
+    // magnitudes up to 10; NaN and larger values are answered below.
+    const bool inRange = magnitude <= 10.0;
+    const double e = saturation_detail::exponential (2.0 * (inRange ? magnitude : 0.0));
+    const auto curved = (float) std::copysign ((e - 1.0) / (e + 1.0), (double) x);
+
+    // tanh(x) = x·(1 − x²/3 + …): below 2^-13 the correction is under half a float ulp. NaN
+    // passes through as NaN.
     if (magnitude < 0x1p-13)
         return x;
-
-    // tanh(10) = 1 − 4e-9, which rounds to 1 in single precision; NaN passes through as NaN.
-    if (! (magnitude <= 10.0))
-        return magnitude > 10.0 ? std::copysign (1.0f, x) : x;
-
-    const double e = saturation_detail::exponential (2.0 * magnitude);
-    return (float) std::copysign ((e - 1.0) / (e + 1.0), (double) x);
+    if (inRange)
+        return curved;
+    return magnitude > 10.0 ? std::copysign (1.0f, x) : x;
 }
 
 // Saturates a run of samples in place. The samples do not depend on one another, so in a loop of
