@@ -39,8 +39,9 @@ inline double exponential (double y)
 
 // Hyperbolic tangent of a single-precision sample, computed in double precision and rounded once
 // to float: it agrees with the exact tanh to within one float ulp, as the library's tanhf does,
-// at a fraction of its cost; the engine saturates six to eleven samples per host sample. Written
-// without branches, so that loops of saturations can run several in one vector register.
+// at a fraction of its cost; the engine saturates six to eleven samples per host sample. The
+// exponential is evaluated whatever the sample's range and the answer chosen at the end, so that
+// a run of saturations is one straight path that the processor overlaps sample by sample.
 inline float saturate (float x)
 {
     const double magnitude = std::abs ((double) x);
