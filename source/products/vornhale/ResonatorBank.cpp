@@ -66,19 +66,17 @@ void ResonatorBank::processBlock (float* samples, const float* levels, int numSa
 {
     const auto delays = loopDelays();
 
-    // Resonator by resonator over tiles that the shortest loop outlasts: each loop's damping then
-    // runs as one short recursion and its saturations as one batch, while the weighted sum still
-    // adds the resonators in their order.
+    // Tiles that the shortest loop outlasts, so that no read in a tile reaches a sample written
+    // in it: the loops' saturations can then wait for the end of the tile and run as one batch.
     const int tile = std::clamp ((int) *std::min_element (delays.begin(), delays.end()) - 1, 1, maxTile);
 
     for (int start = 0; start < numSamples; start += tile)
     {
         const int length = std::min (tile, numSamples - start);
         float* const x = samples + start;
-        float sums[maxTile] = {};
+        float sums[maxTile];
 
-        for (int k = 0; k < count; ++k)
-            runTile (k, x, sums, length, delays[(std::size_t) k]);
+        runTile (x, sums, length, delays);
 
         for (int j = 0; j < length; ++j)
             x[j] = x[j] + levels[start + j] * 0.3f * sums[j];
@@ -87,45 +85,53 @@ void ResonatorBank::processBlock (float* samples, const float* levels, int numSa
 
 float ResonatorBank::process (float x, const std::array<float, count>& delays)
 {
-    float sum = 0.0f;
-
-    for (int k = 0; k < count; ++k)
-    {
-        float* const line = lines[k].data();
-        const int length = (int) lines[k].size();
-        const float z = damp (line, length, writePos[k], delays[(std::size_t) k], dampState[k], dampCoeff);
-        line[writePos[k]] = saturate (z * feedback[k] + x);
-        writePos[k] = advanced (writePos[k], length);
-        sum += resonatorWeights[k] * z;
-    }
-
+    float sum;
+    runTile (&x, &sum, 1, delays);
     return sum;
 }
 
-void ResonatorBank::runTile (int k, const float* input, float* sums, int numSamples, float delay)
+void ResonatorBank::runTile (const float* input, float* sums, int numSamples, const std::array<float, count>& delays)
 {
-    float* const line = lines[k].data();
-    const int length = (int) lines[k].size();
-    const float gain = feedback[k];
-    const float weight = resonatorWeights[k];
-    const float coeff = dampCoeff;
-    const int firstWrite = writePos[k];
-    int w = firstWrite;
-    float z = dampState[k];
+    // The five loops' damping recursions are independent: run side by side, sample by sample,
+    // the processor overlaps them. Their state stays in locals over the tile.
+    float* lineData[count];
+    int lengths[count];
+    int firstWrite[count];
+    int w[count];
+    float z[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        lineData[k] = lines[k].data();
+        lengths[k] = (int) lines[k].size();
+        firstWrite[k] = writePos[k];
+        w[k] = writePos[k];
+        z[k] = dampState[k];
+    }
 
     for (int j = 0; j < numSamples; ++j)
     {
-        damp (line, length, w, delay, z, coeff);
-        line[w] = z * gain + input[j];
-        w = advanced (w, length);
-        sums[j] += weight * z;
+        float sum = 0.0f;
+
+        for (int k = 0; k < count; ++k)
+        {
+            damp (lineData[k], lengths[k], w[k], delays[(std::size_t) k], z[k], dampCoeff);
+            lineData[k][w[k]] = z[k] * feedback[k] + input[j];
+            w[k] = advanced (w[k], lengths[k]);
+            sum += resonatorWeights[k] * z[k];
+        }
+
+        sums[j] = sum;
     }
 
-    writePos[k] = w;
-    dampState[k] = z;
+    for (int k = 0; k < count; ++k)
+    {
+        writePos[k] = w[k];
+        dampState[k] = z[k];
 
-    // The loop's saturation, over the stretch just written, which may wrap round the line's end.
-    const int beforeEnd = std::min (numSamples, length - firstWrite);
-    saturateInPlace (line + firstWrite, beforeEnd);
-    saturateInPlace (line, numSamples - beforeEnd);
+        // The loop's saturation, over the stretch just written, which may wrap round the line's end.
+        const int beforeEnd = std::min (numSamples, lengths[k] - firstWrite[k]);
+        saturateInPlace (lineData[k] + firstWrite[k], beforeEnd);
+        saturateInPlace (lineData[k], numSamples - beforeEnd);
+    }
 }

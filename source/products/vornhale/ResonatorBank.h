@@ -39,7 +39,7 @@ private:
     // state on by that tap. Static, so that a tile can keep the state in a register.
     static float damp (const float* line, int length, int writePos, float delay, float& state, float coeff);
 
-    // Runs resonator k over a tile of samples, adding its weighted output to sums. The tile must
-    // be shorter than the loop, so that no read reaches a sample written in the same tile.
-    void runTile (int k, const float* input, float* sums, int numSamples, float delay);
+    // Runs the resonators over a tile of samples, writing their weighted sums. The tile must be
+    // shorter than every loop, so that no read reaches a sample written in the same tile.
+    void runTile (const float* input, float* sums, int numSamples, const std::array<float, count>& delays);
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstddef>
 #include <vector>
 
 // A circular delay read at a fractional, moving position, which is what gives a rotating

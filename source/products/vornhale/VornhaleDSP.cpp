@@ -1,11 +1,11 @@
 #include "VornhaleDSP.h"
 
 #include "products/vornhale/Saturation.h"
+#include "products/vornhale/TurnTrigonometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <tuple>
 
 namespace
 {
@@ -376,15 +376,12 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         resonators.processBlock (mono, fieldBuffer.data(), numSamples);
 
     // The rotary stage runs in tiles, its outputs saturated in batches (see saturateInPlace).
-    constexpr int rotaryTile = 64;
-
     for (int start = 0; start < numSamples; start += rotaryTile)
     {
         const int length = std::min (rotaryTile, numSamples - start);
         float wetLeft[rotaryTile], wetRight[rotaryTile];
 
-        for (int j = 0; j < length; ++j)
-            std::tie (wetLeft[j], wetRight[j]) = rotaryPickups (mono[start + j], fieldBuffer[(std::size_t) (start + j)]);
+        rotaryPickups (mono + start, fieldBuffer.data() + start, wetLeft, wetRight, length);
 
         saturateInPlace (wetLeft, length);
         saturateInPlace (wetRight, length);
@@ -414,17 +411,20 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
 
 std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
 {
-    const auto [left, right] = rotaryPickups (x, field);
+    float left, right;
+    rotaryPickups (&x, &field, &left, &right, 1);
     return { saturate (left), saturate (right) };
 }
 
-std::pair<float, float> VornhaleDSP::rotaryPickups (float x, float field)
+void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left, float* right, int numSamples)
 {
+    jassert (numSamples <= rotaryTile);
+
     const auto& mode = currentMode();
     const double dt = 1.0 / sampleRate;
 
-    // The coil frequency moves only at the coil's control refreshes, so the power is recomputed
-    // only when it or the mode has changed since the last sample.
+    // The coil frequency moves only at the coil's control refreshes, which all come before the
+    // rotary stage, so the power is recomputed only when it or the mode has changed.
     if (coil.coilFrequency != syncSourceFrequency || &mode != syncSourceMode)
     {
         syncFrequency = mode.syncBaseFrequency * std::pow (coil.coilFrequency / 800.0, mode.syncExponent);
@@ -432,69 +432,87 @@ std::pair<float, float> VornhaleDSP::rotaryPickups (float x, float field)
         syncSourceMode = &mode;
     }
 
-    // The bass element runs a little below synchronism, so the two bands drift against each other.
-    trebleRotor.update (syncFrequency, dt);
-    bassRotor.update (0.86 * syncFrequency, dt);
+    // The band split and the two rotors are three independent recursions: in one loop the
+    // processor overlaps them.
+    float lows[rotaryTile], highs[rotaryTile];
+    double phases[2][rotaryTile];
+    for (int j = 0; j < numSamples; ++j)
+    {
+        lows[j] = crossoverLowPass.processSample (0, x[j]);
+        highs[j] = x[j] - lows[j];
 
-    const double depth = (double) field * mode.rotorDepthScale;
-
-    const float low = crossoverLowPass.processSample (0, x);
-    const float high = x - low;
-    trebleDelay.write (high);
-    bassDelay.write (low);
+        // The bass element runs a little below synchronism, so the two bands drift against each other.
+        trebleRotor.update (syncFrequency, dt);
+        bassRotor.update (0.86 * syncFrequency, dt);
+        phases[0][j] = trebleRotor.phase;
+        phases[1][j] = bassRotor.phase;
+    }
 
     struct Element
     {
-        const Rotor& rotor;
-        const RingDelay& ring;
-        double orbitRadius;   // metres
+        double orbitRadius;   // metres per unit of depth
         double patternFloor;  // level toward the back of the element
-        double patternAmount;
+        double patternAmount; // per unit of depth
     };
 
-    const Element elements[] = { { trebleRotor, trebleDelay, 0.17 * depth, 0.3, 1.0 * depth },
-                                 { bassRotor, bassDelay, 0.15 * depth, 0.5, 0.5 * depth } };
+    static constexpr Element elements[] = { { 0.17, 0.3, 1.0 }, { 0.15, 0.5, 0.5 } };
 
     // Pickups one metre from the axis, 40° either side of the x axis.
     constexpr double pickupAngle = 0.6981317;
     constexpr double speedOfSound = 343.2; // m/s
     const double pickupX = std::cos (pickupAngle);
     const double pickupY[2] = { -std::sin (pickupAngle), std::sin (pickupAngle) };
+    const double baseDelay = rotaryBaseDelay;
 
-    // Each element's angle serves both pickups.
-    double sinTheta[2], cosTheta[2];
+    // Where each pickup hears each element: the samples do not depend on one another here, so
+    // this loop runs in vector registers. Indexed by element, then pickup.
+    float delays[2][2][rotaryTile], gains[2][2][rotaryTile];
+
     for (std::size_t e = 0; e < 2; ++e)
     {
-        const double theta = juce::MathConstants<double>::twoPi * elements[e].rotor.phase;
-        sinTheta[e] = std::sin (theta);
-        cosTheta[e] = std::cos (theta);
-    }
+        const auto& element = elements[e];
 
-    float out[2];
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        float sum = 0.0f;
-
-        for (std::size_t e = 0; e < 2; ++e)
+        for (int j = 0; j < numSamples; ++j)
         {
-            const auto& element = elements[e];
-            const double dx = pickupX - element.orbitRadius * sinTheta[e];
-            const double dy = pickupY[channel] - element.orbitRadius * cosTheta[e];
-            const double dist = std::sqrt (dx * dx + dy * dy);
+            const double depth = (double) field[j] * mode.rotorDepthScale;
+            const double radius = element.orbitRadius * depth;
+            const double amount = element.patternAmount * depth;
 
-            // The element radiates outwards; the pickup hears it louder from the front.
-            const double facing = (dx * sinTheta[e] + dy * cosTheta[e]) / dist;
-            const double pattern = element.patternFloor + (1.0 - element.patternFloor) * (1.0 + facing) / 2.0;
-            const auto gain = (float) ((1.0 / dist) * (1.0 + element.patternAmount * (pattern - 1.0)));
+            // Each element's angle serves both pickups.
+            const auto [sinTheta, cosTheta] = sineCosineOfTurns (phases[e][j]);
 
-            // Travel time beyond the one-metre rest distance is the Doppler delay.
-            const auto delay = (float) ((dist - 1.0) / speedOfSound * sampleRate + rotaryBaseDelay);
+            for (std::size_t channel = 0; channel < 2; ++channel)
+            {
+                const double dx = pickupX - radius * sinTheta;
+                const double dy = pickupY[channel] - radius * cosTheta;
+                const double dist = std::sqrt (dx * dx + dy * dy);
 
-            sum += element.ring.read (delay) * gain;
+                // The element radiates outwards; the pickup hears it louder from the front.
+                const double facing = (dx * sinTheta + dy * cosTheta) / dist;
+                const double pattern = element.patternFloor + (1.0 - element.patternFloor) * (1.0 + facing) / 2.0;
+                gains[e][channel][j] = (float) ((1.0 / dist) * (1.0 + amount * (pattern - 1.0)));
+
+                // Travel time beyond the one-metre rest distance is the Doppler delay.
+                delays[e][channel][j] = (float) ((dist - 1.0) / speedOfSound * sampleRate + baseDelay);
+            }
         }
-
-        out[channel] = 1.35f * sum;
     }
 
-    return { out[0], out[1] };
+    RingDelay* const rings[2] = { &trebleDelay, &bassDelay };
+    float* const outputs[2] = { left, right };
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        trebleDelay.write (highs[j]);
+        bassDelay.write (lows[j]);
+
+        for (std::size_t channel = 0; channel < 2; ++channel)
+        {
+            float sum = 0.0f;
+            for (std::size_t e = 0; e < 2; ++e)
+                sum += rings[e]->read (delays[e][channel][j]) * gains[e][channel][j];
+
+            outputs[channel][j] = 1.35f * sum;
+        }
+    }
 }

@@ -82,8 +82,12 @@ private:
 
     const ModeSettings& currentMode() const;
 
-    // processRotary up to its saturation: the two pickups' sums, scaled to drive the saturation.
-    std::pair<float, float> rotaryPickups (float x, float field);
+    // Longest run of samples the rotary stage is taken through at a time.
+    static constexpr int rotaryTile = 64;
+
+    // processRotary over a run of at most rotaryTile samples, up to its saturation: the two
+    // pickups' sums, scaled to drive the saturation, into left and right.
+    void rotaryPickups (const float* x, const float* field, float* left, float* right, int numSamples);
     std::array<juce::SmoothedValue<float>*, 5> smoothersBySlot();
 
     // The three passes over at most blockSize samples; channels[1] is null for a mono buffer.
