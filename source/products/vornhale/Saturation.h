@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +29,20 @@ inline double exponential (double y)
     constexpr double ln2Low = 1.90821492927058770002e-10;
     constexpr double stepsPerUnit = 32.0 / 6.93147180559945309417e-01;
 
-    const auto n = (std::int32_t) (y * stepsPerUnit + 0.5);
-    const double nd = (double) n;
+    // Adding 1.5·2^52 rounds y·32/ln2 to the nearest integer n, as a double and in the low bits
+    // of the sum's mantissa, with no conversion to and from an integer register on the way.
+    constexpr double roundingShift = 0x1.8p52;
+    const double shifted = y * stepsPerUnit + roundingShift;
+    const double nd = shifted - roundingShift;
+    const auto n = (std::size_t) (std::bit_cast<std::uint64_t> (shifted) & 0xffffffffu);
     const double r = (y - nd * (ln2High / 32.0)) - nd * (ln2Low / 32.0);
 
-    const double series = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
-    return series * powersOfTwo[(std::size_t) n];
+    // The series in pairs of terms (Estrin's scheme): the same sum in three rounds of
+    // multiply-and-add where nested multiplication takes six, which shortens each saturation's
+    // dependency chain and so lets more of a run of them overlap.
+    const double r2 = r * r;
+    const double series = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
+    return series * powersOfTwo[n];
 }
 } // namespace saturation_detail
 
