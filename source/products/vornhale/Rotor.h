@@ -24,18 +24,24 @@ inline void Rotor::update (double synchronousFrequency, double dt)
 {
     const bool driven = synchronousFrequency > 1e-6;
 
-    slip = driven ? (synchronousFrequency - speed) / synchronousFrequency : 0.0;
+    // Everything that depends on the target alone is taken apart from the speed, so that the
+    // speed's own dependency chain from one update to the next holds as few divisions as it can.
+    const double inverseTarget = driven ? 1.0 / synchronousFrequency : 0.0;
+    const double acceleration = synchronousFrequency * dt / inertia;
+
+    slip = driven ? (synchronousFrequency - speed) * inverseTarget : 0.0;
     slip = std::max (std::min (slip, 1.0), -1.0);
 
-    // Kloss's torque curve of an induction motor, normalised to its breakdown torque.
+    // Kloss's torque curve of an induction motor, normalised to its breakdown torque:
+    // 2 / (|s|/sb + sb/|s|), written with one division.
     const double slipMagnitude = std::abs (slip);
     const double torque = slipMagnitude > 1e-9
-                              ? (slip > 0.0 ? 1.0 : -1.0) * 2.0 / (slipMagnitude / breakdownSlip + breakdownSlip / slipMagnitude)
+                              ? (slip > 0.0 ? 1.0 : -1.0) * (2.0 * breakdownSlip * slipMagnitude) / (slipMagnitude * slipMagnitude + breakdownSlip * breakdownSlip)
                               : 0.0;
 
-    const double relativeSpeed = driven ? speed / synchronousFrequency : 0.0;
+    const double relativeSpeed = speed * inverseTarget;
 
-    speed += (torque - drag * relativeSpeed * std::abs (relativeSpeed)) * synchronousFrequency * dt / inertia;
+    speed += (torque - drag * relativeSpeed * std::abs (relativeSpeed)) * acceleration;
     speed = std::max (speed, 0.0);
 
     phase += speed * dt;
