@@ -70,9 +70,8 @@ inline float saturate (float x)
     return magnitude > 10.0 ? std::copysign (1.0f, x) : x;
 }
 
-// Saturates a run of samples in place. The samples do not depend on one another, so in a loop of
-// their own the processor overlaps their exponential-and-division chains, which, interleaved
-// with recursive work, it would wait out one by one.
+// Saturates a run of samples in place. The samples do not depend on one another, so the
+// processor overlaps their exponential-and-division chains.
 inline void saturateInPlace (float* samples, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)

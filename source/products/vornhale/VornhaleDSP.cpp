@@ -356,17 +356,19 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
             const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
                                   + 0.55 * coil.state[0] * primaryScale;
 
-            up[j] = (float) driven + crackle * (0.03f * activity);
+            // The saturation runs here, beside the circuit's long recursion, which leaves the
+            // processor idle enough to absorb it.
+            up[j] = saturate ((float) driven + crackle * (0.03f * activity));
         }
     }
 
     sparkActivity = activity;
     noiseState = noise;
 
-    // The saturation and the band limits run as a loop of their own: they then no longer wait on
-    // the circuit's recursion, and the saturation of one sample overlaps the filters' recursion.
+    // The band limits run as a loop of their own: their out-of-line calls would otherwise force
+    // the circuit's values out of registers on every step.
     for (int j = 0; j < upCount; ++j)
-        up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, saturate (up[j])));
+        up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, up[j]));
 
     oversampling.processSamplesDown (monoBlock);
 
