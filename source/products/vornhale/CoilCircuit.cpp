@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-CoilStepper::CoilStepper (const CoilCircuit& c)
-    : primaryLoopResistance (c.gapResistance + c.primaryResistance),
-      secondaryResistance (c.secondaryResistance),
-      tertiaryResistance (c.tertiaryResistance),
-      inversePrimaryCapacitance (1.0 / c.primaryCapacitance),
-      inverseChargingTimeConstant (1.0 / (c.primaryCapacitance * c.chargingResistance)),
-      inverseSecondaryCapacitance (1.0 / c.secondaryCapacitance),
-      inverseTertiaryCapacitance (1.0 / c.tertiaryCapacitance),
+CoilStepper::CoilStepper (const CoilCircuit& c, double dt)
+    : primaryVoltageFromCurrent (-(dt / 2.0) / c.primaryCapacitance),
+      chargingRate ((dt / 2.0) / (c.primaryCapacitance * c.chargingResistance)),
+      secondaryVoltageFromCurrent ((dt / 2.0) / c.secondaryCapacitance),
+      tertiaryVoltageFromCurrent ((dt / 2.0) / c.tertiaryCapacitance),
       secondaryCoronaThreshold (c.secondaryCoronaThreshold),
       secondaryLeakConductance (c.secondaryLeakConductance),
       tertiaryCoronaThreshold (c.tertiaryCoronaThreshold),
@@ -20,12 +17,31 @@ CoilStepper::CoilStepper (const CoilCircuit& c)
       extinctionCurrent (0.03 * c.breakdownVoltage / c.primaryImpedance),
       extinctionVoltage (0.1 * c.breakdownVoltage)
 {
-    std::copy (&c.inverseInductance3[0][0], &c.inverseInductance3[0][0] + 9, &inverseInductance3[0][0]);
-    std::copy (&c.inverseInductance2[0][0], &c.inverseInductance2[0][0] + 4, &inverseInductance2[0][0]);
+    const double halfStep = dt / 2.0;
+
+    // Loop voltages: V1 − (Rgap + R1)·I1 while the gap conducts, −V2 − R2·I2 and −V3 − R3·I3.
+    const double primaryLoopResistance = c.gapResistance + c.primaryResistance;
+
+    for (int row = 0; row < 3; ++row)
+    {
+        const auto& n = c.inverseInductance3[row];
+        const double rowValues[6] = { n[0], -n[0] * primaryLoopResistance, -n[1], -n[1] * c.secondaryResistance,
+                                      -n[2], -n[2] * c.tertiaryResistance };
+        for (int column = 0; column < 6; ++column)
+            conductingCurrents[row][column] = rowValues[column] * halfStep;
+    }
+
+    for (int row = 0; row < 2; ++row)
+    {
+        const auto& n = c.inverseInductance2[row];
+        const double rowValues[4] = { -n[0], -n[0] * c.secondaryResistance, -n[1], -n[1] * c.tertiaryResistance };
+        for (int column = 0; column < 4; ++column)
+            openCurrents[row][column] = rowValues[column] * halfStep;
+    }
 }
 
 template <bool conducting, bool tertiaryLeaks>
-void CoilStepper::writeDerivatives (const CoilCircuit::State& stateIn, double inputVoltage, CoilCircuit::State& stateOut) const
+void CoilStepper::writeHalfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, CoilCircuit::State& stateOut) const
 {
     const Point d = evaluate<conducting, tertiaryLeaks> (toPoint (stateIn), inputVoltage);
     stateOut[0] = d.v1;
@@ -36,24 +52,25 @@ void CoilStepper::writeDerivatives (const CoilCircuit::State& stateIn, double in
     stateOut[5] = d.i3;
 }
 
-void CoilStepper::derivatives (const CoilCircuit::State& stateIn, double inputVoltage, bool conducting, CoilCircuit::State& stateOut) const
+void CoilStepper::halfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, bool conducting, CoilCircuit::State& stateOut) const
 {
     if (conducting)
-        hasTertiary ? writeDerivatives<true, true> (stateIn, inputVoltage, stateOut)
-                    : writeDerivatives<true, false> (stateIn, inputVoltage, stateOut);
+        hasTertiary ? writeHalfStepChange<true, true> (stateIn, inputVoltage, stateOut)
+                    : writeHalfStepChange<true, false> (stateIn, inputVoltage, stateOut);
     else
-        hasTertiary ? writeDerivatives<false, true> (stateIn, inputVoltage, stateOut)
-                    : writeDerivatives<false, false> (stateIn, inputVoltage, stateOut);
+        hasTertiary ? writeHalfStepChange<false, true> (stateIn, inputVoltage, stateOut)
+                    : writeHalfStepChange<false, false> (stateIn, inputVoltage, stateOut);
 }
 
 void CoilCircuit::derivatives (const State& stateIn, double inputVoltage, bool conducting, State& stateOut) const
 {
-    CoilStepper (*this).derivatives (stateIn, inputVoltage, conducting, stateOut);
+    // Half of a two-second step is one second: the change is the derivative itself.
+    CoilStepper (*this, 2.0).halfStepChange (stateIn, inputVoltage, conducting, stateOut);
 }
 
 void CoilCircuit::step (double inputVoltage, double dt)
 {
-    CoilStepper (*this).step (*this, inputVoltage, dt);
+    CoilStepper (*this, dt).step (*this, inputVoltage);
 }
 
 double paschenBreakdownVoltage (double arc)

@@ -56,23 +56,30 @@ struct CoilCircuit
     void step (double inputVoltage, double dt);
 };
 
-// The coefficients that a step reads, gathered from a circuit at one setting of its coefficients
-// and breakdown voltage, with the capacitances' reciprocals taken once: a run of steps between two
-// changes of the coefficients then neither divides nor reloads them, and the steps inline into the
-// loop that runs them. It must be rebuilt whenever the circuit's coefficients change.
+// The coefficients that a step of a given length reads, gathered from a circuit at one setting of
+// its coefficients and breakdown voltage: a run of steps between two changes of the coefficients
+// then neither divides nor reloads them, and the steps inline into the loop that runs them. It
+// must be rebuilt whenever the circuit's coefficients change.
+//
+// Each evaluation of the right-hand side is the derivative times half a step, with every product
+// of constants in it (inverse inductances, resistances, reciprocal capacitances, the half step)
+// taken once here. That leaves one multiplication and a tree of additions between a stage's
+// probe and its result, and no multiplication in the probe, which shortens the integration's
+// dependency chain from step to step by about a third.
 class CoilStepper
 {
 public:
-    explicit CoilStepper (const CoilCircuit& circuit);
+    CoilStepper (const CoilCircuit& circuit, double dt);
 
-    // CoilCircuit::step at these coefficients: the circuit's state and gap advance by one step.
-    void step (CoilCircuit& circuit, double inputVoltage, double dt) const;
+    // CoilCircuit::step at these coefficients and step length: the circuit's state and gap
+    // advance by one step.
+    void step (CoilCircuit& circuit, double inputVoltage) const;
 
-    // CoilCircuit::derivatives at these coefficients.
-    void derivatives (const CoilCircuit::State& stateIn, double inputVoltage, bool conducting, CoilCircuit::State& stateOut) const;
+    // The right-hand side at these coefficients, times half the step length.
+    void halfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, bool conducting, CoilCircuit::State& stateOut) const;
 
 private:
-    // A state or its time derivative, held by value so that a whole step can stay in registers.
+    // A state or its change over a stage, held by value so that a whole step can stay in registers.
     struct Point
     {
         double v1, i1, v2, i2, v3, i3;
@@ -87,26 +94,26 @@ private:
     // that only acts on the excess voltage.
     static double coronaLeak (double voltage, double threshold, double conductance);
 
-    // The right-hand side with the gap state and the leaking node fixed at compile time, so that
-    // the four evaluations of a step run without branching on them.
+    // The right-hand side times half a step, with the gap state and the leaking node fixed at
+    // compile time, so that the four evaluations of a step run without branching on them.
     template <bool conducting, bool tertiaryLeaks>
     Point evaluate (const Point& s, double inputVoltage) const;
 
     template <bool conducting, bool tertiaryLeaks>
-    void integrate (CoilCircuit::State& state, double inputVoltage, double dt) const;
+    void integrate (CoilCircuit::State& state, double inputVoltage) const;
 
     template <bool conducting, bool tertiaryLeaks>
-    void writeDerivatives (const CoilCircuit::State& stateIn, double inputVoltage, CoilCircuit::State& stateOut) const;
+    void writeHalfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, CoilCircuit::State& stateOut) const;
 
-    double primaryLoopResistance; // gap and primary in series, while the gap conducts
-    double secondaryResistance;
-    double tertiaryResistance;
-    double inverseInductance3[3][3];
-    double inverseInductance2[2][2];
-    double inversePrimaryCapacitance;
-    double inverseChargingTimeConstant;
-    double inverseSecondaryCapacitance;
-    double inverseTertiaryCapacitance;
+    // Rows of current changes over half a step, by the state values (V1, I1, V2, I2, V3, I3) they
+    // weigh: while the gap conducts, the inverse inductance matrix times the three loop voltages;
+    // while it is open, its lower-right block times the outer two.
+    double conductingCurrents[3][6];
+    double openCurrents[2][4];
+    double primaryVoltageFromCurrent; // −h/C1
+    double chargingRate;              // h/(Rc·C1)
+    double secondaryVoltageFromCurrent; // h/C2
+    double tertiaryVoltageFromCurrent;  // h/C3
     double secondaryCoronaThreshold;
     double secondaryLeakConductance;
     double tertiaryCoronaThreshold;
@@ -136,53 +143,54 @@ inline double CoilStepper::coronaLeak (double voltage, double threshold, double 
 template <bool conducting, bool tertiaryLeaks>
 inline CoilStepper::Point CoilStepper::evaluate (const Point& s, double inputVoltage) const
 {
-    const double loop2 = -s.v2 - secondaryResistance * s.i2;
-    const double loop3 = -s.v3 - tertiaryResistance * s.i3;
-
     Point d;
 
+    // The sums are taken in pairs, so that each is a shallow tree of additions.
     if constexpr (conducting)
     {
-        const double loop1 = s.v1 - primaryLoopResistance * s.i1;
-        const auto& n = inverseInductance3;
-        d.i1 = n[0][0] * loop1 + n[0][1] * loop2 + n[0][2] * loop3;
-        d.i2 = n[1][0] * loop1 + n[1][1] * loop2 + n[1][2] * loop3;
-        d.i3 = n[2][0] * loop1 + n[2][1] * loop2 + n[2][2] * loop3;
-        d.v1 = -s.i1 * inversePrimaryCapacitance;
+        const auto row = [&s] (const double (&c)[6]) {
+            return ((c[0] * s.v1 + c[1] * s.i1) + (c[2] * s.v2 + c[3] * s.i2)) + (c[4] * s.v3 + c[5] * s.i3);
+        };
+        d.i1 = row (conductingCurrents[0]);
+        d.i2 = row (conductingCurrents[1]);
+        d.i3 = row (conductingCurrents[2]);
+        d.v1 = primaryVoltageFromCurrent * s.i1;
     }
     else
     {
-        const auto& n = inverseInductance2;
+        const auto row = [&s] (const double (&c)[4]) {
+            return (c[0] * s.v2 + c[1] * s.i2) + (c[2] * s.v3 + c[3] * s.i3);
+        };
         d.i1 = 0.0;
-        d.i2 = n[0][0] * loop2 + n[0][1] * loop3;
-        d.i3 = n[1][0] * loop2 + n[1][1] * loop3;
+        d.i2 = row (openCurrents[0]);
+        d.i3 = row (openCurrents[1]);
         // The open gap leaves C1 charging from the input through Rc: a first-order low-pass.
-        d.v1 = (inputVoltage - s.v1) * inverseChargingTimeConstant;
+        d.v1 = (inputVoltage - s.v1) * chargingRate;
     }
 
     // Only the top of the outermost coil sprays corona.
     const double leak2 = tertiaryLeaks ? 0.0 : coronaLeak (s.v2, secondaryCoronaThreshold, secondaryLeakConductance);
     const double leak3 = tertiaryLeaks ? coronaLeak (s.v3, tertiaryCoronaThreshold, tertiaryLeakConductance) : 0.0;
 
-    d.v2 = (s.i2 - leak2) * inverseSecondaryCapacitance;
-    d.v3 = (s.i3 - leak3) * inverseTertiaryCapacitance;
+    d.v2 = (s.i2 - leak2) * secondaryVoltageFromCurrent;
+    d.v3 = (s.i3 - leak3) * tertiaryVoltageFromCurrent;
     return d;
 }
 
 template <bool conducting, bool tertiaryLeaks>
-inline void CoilStepper::integrate (CoilCircuit::State& state, double inputVoltage, double dt) const
+inline void CoilStepper::integrate (CoilCircuit::State& state, double inputVoltage) const
 {
     const Point s = toPoint (state);
-    const double halfDt = dt / 2.0;
 
+    // Each stage's change is its derivative times half a step, so the full step's probe doubles it.
     const Point k1 = evaluate<conducting, tertiaryLeaks> (s, inputVoltage);
-    const Point k2 = evaluate<conducting, tertiaryLeaks> (offset (s, k1, halfDt), inputVoltage);
-    const Point k3 = evaluate<conducting, tertiaryLeaks> (offset (s, k2, halfDt), inputVoltage);
-    const Point k4 = evaluate<conducting, tertiaryLeaks> (offset (s, k3, dt), inputVoltage);
+    const Point k2 = evaluate<conducting, tertiaryLeaks> (offset (s, k1, 1.0), inputVoltage);
+    const Point k3 = evaluate<conducting, tertiaryLeaks> (offset (s, k2, 1.0), inputVoltage);
+    const Point k4 = evaluate<conducting, tertiaryLeaks> (offset (s, k3, 2.0), inputVoltage);
 
-    const double sixthDt = dt / 6.0;
-    const auto combine = [sixthDt] (double x, double a, double b, double e, double f) {
-        return x + (a + 2.0 * b + 2.0 * e + f) * sixthDt;
+    // (k1 + 2·k2 + 2·k3 + k4)·dt/6, with each k already carrying dt/2.
+    const auto combine = [] (double x, double a, double b, double e, double f) {
+        return x + ((a + 2.0 * b) + (2.0 * e + f)) * (1.0 / 3.0);
     };
 
     state[0] = combine (s.v1, k1.v1, k2.v1, k3.v1, k4.v1);
@@ -193,7 +201,7 @@ inline void CoilStepper::integrate (CoilCircuit::State& state, double inputVolta
     state[5] = combine (s.i3, k1.i3, k2.i3, k3.i3, k4.i3);
 }
 
-inline void CoilStepper::step (CoilCircuit& circuit, double inputVoltage, double dt) const
+inline void CoilStepper::step (CoilCircuit& circuit, double inputVoltage) const
 {
     auto& state = circuit.state;
 
@@ -201,9 +209,9 @@ inline void CoilStepper::step (CoilCircuit& circuit, double inputVoltage, double
     const bool conductingAtStart = circuit.gapConducting;
 
     if (conductingAtStart)
-        hasTertiary ? integrate<true, true> (state, inputVoltage, dt) : integrate<true, false> (state, inputVoltage, dt);
+        hasTertiary ? integrate<true, true> (state, inputVoltage) : integrate<true, false> (state, inputVoltage);
     else
-        hasTertiary ? integrate<false, true> (state, inputVoltage, dt) : integrate<false, false> (state, inputVoltage, dt);
+        hasTertiary ? integrate<false, true> (state, inputVoltage) : integrate<false, false> (state, inputVoltage);
 
     const double primaryVoltage = std::abs (state[0]);
 

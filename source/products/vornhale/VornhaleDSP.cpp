@@ -327,7 +327,7 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
         const double outputScale = 1.0 / (std::clamp (vb, 800.0, 12000.0) * voltageRatio);
         const double primaryScale = 1.0 / std::max (30000.0 * std::pow (std::min (vb, 36000.0) / 36000.0, 0.7), 2000.0);
 
-        const CoilStepper stepper (coil);
+        const CoilStepper stepper (coil, dt);
         const int refreshEnd = std::min (refreshStart + refreshInterval, upCount);
 
         for (int j = refreshStart; j < refreshEnd; ++j)
@@ -335,7 +335,7 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
             const int k = std::min (j / oversamplingFactor, numSamples - 1);
 
             // Full-scale audio charges the primary to 30 kV.
-            stepper.step (coil, 30000.0 * (double) up[j], dt);
+            stepper.step (coil, 30000.0 * (double) up[j]);
 
             const double runawayLimit = 1e9;
             if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayLimit)
