@@ -1,7 +1,6 @@
 #include "PedalStateBlock.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace PedalStateBlock
 {
@@ -45,16 +44,14 @@ bool hasNoProcessingInstructionAfterTheStart (const char* text, int length)
     return true;
 }
 
+// JUCE's reader, not strtod: the value must parse the way the parameter state will read it,
+// whatever decimal mark the host has set for the C library's locale.
 bool isFiniteNumber (const juce::String& text)
 {
-    const auto utf8 = text.trim().toStdString();
-
-    if (utf8.empty())
-        return false;
-
-    char* end = nullptr;
-    const auto value = std::strtod (utf8.c_str(), &end);
-    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    auto end = start;
+    const auto value = juce::CharacterFunctions::readDoubleValue (end);
+    return end != start && end.findEndOfWhitespace().isEmpty() && std::isfinite (value);
 }
 } // namespace
 

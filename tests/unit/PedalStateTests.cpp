@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace
 {
 class PedalState : public testing::Test
@@ -88,6 +91,25 @@ TEST_F (PedalState, ChangedValuesRoundTrip)
     EXPECT_FLOAT_EQ (*second.getParameterState().getRawParameterValue ("active"), 0.0f);
 }
 
+TEST_F (PedalState, ChangedValuesRoundTripUnderACommaDecimalLocale)
+{
+    // Some hosts set the C library's locale from the desktop's, and in a German one "0.8" is
+    // not a number to strtod. The scripts/bootstrap set-up generates this locale.
+    const std::string previous = std::setlocale (LC_NUMERIC, nullptr);
+    ASSERT_NE (std::setlocale (LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "run scripts/bootstrap to generate de_DE.UTF-8";
+    ASSERT_EQ (*std::localeconv()->decimal_point, ',');
+
+    setPlain ("field", 0.8f);
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+
+    PedalPluginProcessor second { makeVornhaleDefinition() };
+    second.setStateInformation (block.getData(), (int) block.getSize());
+    std::setlocale (LC_NUMERIC, previous.c_str());
+
+    EXPECT_FLOAT_EQ (*second.getParameterState().getRawParameterValue ("field"), 0.8f);
+}
+
 TEST_F (PedalState, RootNameIsMatchedWithoutRegardToCase)
 {
     const auto block = stateBlockWithRoot ("state");
@@ -158,20 +180,19 @@ TEST_F (PedalState, StatesThatDoNotNameEveryParameterOnceWithANumberAreIgnored)
     auto missing = std::make_unique<juce::XmlElement> (*whole);
     missing->removeChildElement (missing->getChildByAttribute ("id", "arc"), true);
 
-    auto notANumber = std::make_unique<juce::XmlElement> (*whole);
-    notANumber->getChildByAttribute ("id", "field")->setAttribute ("value", "0.9x");
-
-    auto emptyValue = std::make_unique<juce::XmlElement> (*whole);
-    emptyValue->getChildByAttribute ("id", "field")->setAttribute ("value", "");
-
-    auto infinite = std::make_unique<juce::XmlElement> (*whole);
-    infinite->getChildByAttribute ("id", "field")->setAttribute ("value", "inf");
-
     auto twice = std::make_unique<juce::XmlElement> (*whole);
     twice->addChildElement (new juce::XmlElement (*whole->getChildByAttribute ("id", "mix")));
 
-    for (const auto* xml : { missing.get(), notANumber.get(), emptyValue.get(), infinite.get(), twice.get() })
+    for (const auto* xml : { missing.get(), twice.get() })
         expectUnchangedAfterRestoring (stateBlockFromXml (*xml));
+
+    for (const auto* value : { "0.9x", "", "  ", "-", "inf", "nan", "0,9" })
+    {
+        auto notANumber = std::make_unique<juce::XmlElement> (*whole);
+        notANumber->getChildByAttribute ("id", "field")->setAttribute ("value", value);
+        SCOPED_TRACE (std::string ("value \"") + value + "\"");
+        expectUnchangedAfterRestoring (stateBlockFromXml (*notANumber));
+    }
 }
 
 // Texts that JUCE's XML reader cannot be trusted with: it reads past the end of one, and loops for
