@@ -40,7 +40,7 @@ TEST_P (RenderUnchanged, ReproducesTheInputExactly)
 {
     const auto& setting = GetParam();
     const ScratchFolder folder;
-    const auto input = folder.file (setting.inputName);
+    const auto input = folder.file (juce::String::fromUTF8 (setting.inputName));
     writeAudioFile (input, makeTestSignal (setting.numChannels, testLength, testRate), testRate, setting.inputBits);
     const auto source = readAudioFile (input);
 
@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P (
     testing::Values (UnchangedCase { "ActiveOffStereoWav", 2, "in.wav", 24, { "--active", "off", "--mode", "wardenclyffe", "--field", "0.9" } },
                      UnchangedCase { "ActiveOffMonoFlacSmallBlocks", 1, "in.flac", 24, { "--active", "0", "--block", "100" } },
                      UnchangedCase { "MixZeroStereoAiff", 2, "in.aif", 16, { "--mix", "0", "--mode", "Tower", "--resonance", "0.9" } },
-                     UnchangedCase { "MixZeroMonoWavOddBlocks", 1, "in.wav", 24, { "--mix", "0", "--block", "333" } }),
+                     UnchangedCase { "MixZeroMonoWavOddBlocks", 1, "in.wav", 24, { "--mix", "0", "--block", "333" } },
+                     // The latency spans several blocks, so the compensation drops whole blocks.
+                     UnchangedCase { "MixZeroStereoBlocksShorterThanTheLatency", 2, "in.wav", 24, { "--mix", "0", "--block", "16" } },
+                     UnchangedCase { "ActiveOffNonAsciiFileName", 1, "gitarre-\xc3\xbc.wav", 24, { "--active", "off" } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 // The shape of the output follows the input and the options, whatever the effect does to it.

@@ -55,7 +55,12 @@ int main (int argc, char* argv[])
 
     try
     {
-        return run (juce::StringArray (argv + 1, argc - 1));
+        // Arguments are UTF-8 here, file names included.
+        juce::StringArray arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments.add (juce::String::fromUTF8 (argv[i]));
+
+        return run (arguments);
     }
     catch (const RenderError& error)
     {
