@@ -140,12 +140,8 @@ void writeWavFile (const juce::File& target, const juce::AudioBuffer<float>& aud
     pending.commit();
 }
 
-void writeBinaryFile (const juce::File& target, const juce::MemoryBlock& bytes)
+void PendingFile::write (const juce::MemoryBlock& bytes)
 {
-    PendingFile pending (target);
-
-    if (! pending.getTemporaryFile().replaceWithData (bytes.getData(), bytes.getSize()))
+    if (! getTemporaryFile().replaceWithData (bytes.getData(), bytes.getSize()))
         outputError (target, "the disk refused the data");
-
-    pending.commit();
 }

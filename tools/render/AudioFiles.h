@@ -38,6 +38,9 @@ public:
 
     const juce::File& getTemporaryFile() const { return temporary.getFile(); }
 
+    // Fills the temporary file; throws RenderError (output) when the disk refuses the data.
+    void write (const juce::MemoryBlock& bytes);
+
     // Throws RenderError (output) when the rename fails.
     void commit();
 
@@ -56,7 +59,6 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file
 void writeAudio (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio, int startSample, int numSamples,
                  const juce::File& target);
 
-// Whole-file writes through a PendingFile; both replace the target.
+// A whole-file write through a PendingFile; it replaces the target.
 void writeWavFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
                    SampleFormat format);
-void writeBinaryFile (const juce::File& target, const juce::MemoryBlock& bytes);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <optional>
 
 namespace
 {
@@ -165,10 +166,20 @@ RenderSummary render (const RenderOptions& options)
         streamThroughPlugin (input, plugin, *writer, options, summary);
     }
     plugin.releaseResources();
+
+    // The preset is made and written before either file replaces its target, so that a failure
+    // in it leaves the output as it was.
+    std::optional<PendingFile> pendingPreset;
+    if (options.savePreset != juce::File())
+    {
+        pendingPreset.emplace (options.savePreset);
+        pendingPreset->write (session.createPreset());
+    }
+
     pending.commit();
 
-    if (options.savePreset != juce::File())
-        writeBinaryFile (options.savePreset, session.createPreset());
+    if (pendingPreset)
+        pendingPreset->commit();
 
     return summary;
 }
