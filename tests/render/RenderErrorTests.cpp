@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "PresetToSaveExists", { "{}/in.wav", "{}/out.wav", "--save-preset", "{}/existing.wav" }, "already exists; use --force", 5 },
         ErrorCase { "OutputFolderMissing", { "{}/in.wav", "{}/nowhere/out.wav" }, "its folder does not exist", 5 },
         ErrorCase { "PresetMissing", { "{}/in.wav", "{}/out.wav", "--preset", "{}/missing.vstpreset" }, "cannot find the preset", 3 },
+        ErrorCase { "DemoWithAParameter", { "--demo", "{}/demo", "--field", "0.5" }, "the demo sets the parameters itself; leave out --field", 2 },
+        ErrorCase { "DemoSavingAPreset", { "--demo", "{}/demo", "--save-preset", "{}/existing.wav" },
+                    "the demo writes its own files its own way; leave out --save-preset", 2 },
+        ErrorCase { "DemoWithAFileName", { "--demo", "{}/demo", "{}/in.wav" }, "unexpected argument '", 2 },
         ErrorCase { "PresetNotAPreset", { "{}/in.wav", "{}/out.wav", "--preset", "{}/text.vstpreset" }, "is not a preset of Vornhale", 3 }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -152,8 +153,8 @@ private:
             if (! positionals.isEmpty())
                 usageError ("unexpected argument '" + positionals[0] + "'");
 
-            if (result.command == Command::demo && ! result.options.parameters.empty())
-                usageError ("the demo sets the parameters itself; leave out --" + result.options.parameters.front().id);
+            if (result.command == Command::demo)
+                checkDemoOptions();
             return;
         }
 
@@ -165,6 +166,30 @@ private:
 
         if (! result.options.output.hasFileExtension ("wav"))
             usageError ("the output is written as WAV, so its name must end in .wav: '" + positionals[1] + "'");
+    }
+
+    // The demo chooses its own settings and files; of the options, it takes only the plug-in,
+    // the block size and quietness.
+    void checkDemoOptions() const
+    {
+        const auto& options = result.options;
+
+        if (! options.parameters.empty())
+            usageError ("the demo sets the parameters itself; leave out --" + options.parameters.front().id);
+
+        const RenderOptions defaults;
+        const std::pair<bool, const char*> renderOnly[] = {
+            { options.sampleFormat != defaults.sampleFormat, "bits" },
+            { options.preset != defaults.preset, "preset" },
+            { options.savePreset != defaults.savePreset, "save-preset" },
+            { options.widenToStereo != defaults.widenToStereo, "stereo" },
+            { options.compensateLatency != defaults.compensateLatency, "no-latency-compensation" },
+            { options.force != defaults.force, "force" },
+        };
+
+        for (const auto& [given, name] : renderOnly)
+            if (given)
+                usageError (juce::String ("the demo writes its own files its own way; leave out --") + name);
     }
 
     const juce::StringArray& arguments;
