@@ -19,8 +19,11 @@ target_compile_definitions(vornhale_juce_host PUBLIC
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=0)
 
-# The Debian-patched JUCE decodes images and FLAC with the system libraries.
-target_link_libraries(vornhale_juce_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
+# The Debian-patched JUCE decodes images and FLAC with the system libraries (its patch adds the
+# image target); an upstream tree compiles its own copies into the modules.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(vornhale_juce_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
+endif()
 
 # Consumers compile against the same JUCE headers with the same module settings.
 target_include_directories(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host,INCLUDE_DIRECTORIES>)
