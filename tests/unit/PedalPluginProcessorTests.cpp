@@ -127,7 +127,7 @@ TEST_F (ProcessorWithRecordingEngine, PreparePassesHostValuesAndReportsLatency)
     processor.removeListener (&listener);
 }
 
-TEST_F (ProcessorWithRecordingEngine, ParameterKindsFollowTheSpecs)
+TEST_F (ProcessorWithRecordingEngine, ParameterKindsFollowTheDefinition)
 {
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), 4);
