@@ -1,0 +1,29 @@
+# Sourced by the set-up scripts: their messages, commands run as root, and installing the Debian
+# packages that are missing. The sourcing script sets script_name first.
+
+log() { printf '%s: %s\n' "$script_name" "$*" >&2; }
+fail() { printf '%s: error: %s\n' "$script_name" "$*" >&2; exit 1; }
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"
+    elif command -v sudo >/dev/null 2>&1; then sudo "$@"
+    else fail "need root (or sudo) to run: $*"
+    fi
+}
+
+apt_updated=0
+install_missing_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    if [ "$apt_updated" -eq 0 ]; then
+        log "updating the package lists"
+        as_root apt-get update -qq >&2 || fail "apt-get update failed"
+        apt_updated=1
+    fi
+    log "installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 \
+        || fail "could not install: ${missing[*]}"
+}
