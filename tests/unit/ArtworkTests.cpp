@@ -1,6 +1,8 @@
 // Checks on the rendered artwork in resources/: the editor places knob cut-outs, the LED-off
-// disc and the lever sprite at fixed skin coordinates, so the pictures must have the right
-// size and have each part where the editor expects it.
+// disc and the lever sprite where the product's definition says, so the pictures must have the
+// right size and have each part there.
+
+#include "products/vornhale/VornhaleDefinition.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
@@ -14,22 +16,40 @@
 namespace
 {
 constexpr int skinSize = 1254;
-constexpr int leverFrameWidth = 100;
-constexpr int leverFrameHeight = 135;
-constexpr int leverFrames = 3;
 constexpr int leverPivotX = 50;   // in frame pixels; the skin's (950, 389)
 constexpr int leverPivotY = 67;
-constexpr int leverRectX = 900;   // where the editor draws a frame over the skin
-constexpr int leverRectY = 322;
-
-constexpr int knobCentreY = 209;
-constexpr int knobCentreX[] = { 248, 433, 625, 817, 1006 };
-constexpr int ledX = 624;
-constexpr int ledY = 724;
-
-constexpr double pi = 3.14159265358979323846;
 
 using Point = std::pair<int, int>;
+
+// Where the editor places its controls over the pictures, from the product's definition.
+struct Placement
+{
+    int leverFrameWidth, leverFrameHeight, leverFrames;
+    int leverRectX, leverRectY; // where the editor draws a frame over the skin
+    int ledX, ledY, ledOffRadius;
+    int knobRadius;
+    std::vector<Point> knobCentres;
+};
+
+const Placement& placement()
+{
+    static const Placement placed = []
+    {
+        const auto definition = makeVornhaleDefinition();
+        const auto& lever = definition.modeSwitches.at (0);
+        const auto& footSwitch = definition.footSwitches.at (0);
+        Placement p { lever.spriteArea.width, lever.spriteArea.height, lever.positionCount,
+                      lever.spriteArea.x, lever.spriteArea.y,
+                      footSwitch.ledCentreX, footSwitch.ledCentreY, footSwitch.ledGlowRadius,
+                      definition.knobRadius, {} };
+        for (const auto& knob : definition.knobs)
+            p.knobCentres.emplace_back (knob.centreX, knob.centreY);
+        return p;
+    }();
+    return placed;
+}
+
+constexpr double pi = 3.14159265358979323846;
 
 juce::Image loadResource (const char* name)
 {
@@ -115,7 +135,7 @@ float medianLuminanceInRing (const juce::Image& image, int cx, int cy, double in
 
 juce::Colour leverPixel (int frame, int x, int y)
 {
-    return lever().getPixelAt (x, frame * leverFrameHeight + y);
+    return lever().getPixelAt (x, frame * placement().leverFrameHeight + y);
 }
 
 float colourDistance (juce::Colour a, juce::Colour b)
@@ -142,17 +162,18 @@ TEST (Artwork, LeverStripHoldsThreeFramesWithAlpha)
 {
     const auto& image = lever();
     ASSERT_TRUE (image.isValid());
-    EXPECT_EQ (image.getWidth(), leverFrameWidth);
-    EXPECT_EQ (image.getHeight(), leverFrameHeight * leverFrames);
+    EXPECT_EQ (image.getWidth(), placement().leverFrameWidth);
+    EXPECT_EQ (image.getHeight(), placement().leverFrameHeight * placement().leverFrames);
     EXPECT_TRUE (image.hasAlphaChannel());
 }
 
 TEST (Artwork, LeverFramesAreClearAtTheCornersAndSolidAtThePivot)
 {
     ASSERT_TRUE (lever().isValid());
-    for (int frame = 0; frame < leverFrames; ++frame)
+    for (int frame = 0; frame < placement().leverFrames; ++frame)
     {
-        const Point corners[] = { { 0, 0 }, { leverFrameWidth - 1, 0 }, { 0, leverFrameHeight - 1 }, { leverFrameWidth - 1, leverFrameHeight - 1 } };
+        const int right = placement().leverFrameWidth - 1, bottom = placement().leverFrameHeight - 1;
+        const Point corners[] = { { 0, 0 }, { right, 0 }, { 0, bottom }, { right, bottom } };
         for (auto [x, y] : corners)
             EXPECT_EQ (leverPixel (frame, x, y).getAlpha(), 0) << "frame " << frame << " corner " << x << ", " << y;
 
@@ -168,8 +189,8 @@ TEST (Artwork, LeverFramesShowThreeDifferentPositions)
     auto coverageDifference = [] (int a, int b)
     {
         int differing = 0;
-        for (int y = 0; y < leverFrameHeight; ++y)
-            for (int x = 0; x < leverFrameWidth; ++x)
+        for (int y = 0; y < placement().leverFrameHeight; ++y)
+            for (int x = 0; x < placement().leverFrameWidth; ++x)
                 if (std::abs (leverPixel (a, x, y).getAlpha() - leverPixel (b, x, y).getAlpha()) > 128)
                     ++differing;
         return differing;
@@ -184,13 +205,13 @@ TEST (Artwork, LeverFramesShowThreeDifferentPositions)
     {
         int covered = 0;
         for (int y = fromY; y < toY; ++y)
-            for (int x = 0; x < leverFrameWidth; ++x)
+            for (int x = 0; x < placement().leverFrameWidth; ++x)
                 if (leverPixel (frame, x, y).getAlpha() > 128)
                     ++covered;
         return covered;
     };
-    EXPECT_GT (coverageInRows (0, 0, leverPivotY - 20), coverageInRows (0, leverPivotY + 20, leverFrameHeight) + 100);
-    EXPECT_GT (coverageInRows (2, leverPivotY + 20, leverFrameHeight), coverageInRows (2, 0, leverPivotY - 20) + 100);
+    EXPECT_GT (coverageInRows (0, 0, leverPivotY - 20), coverageInRows (0, leverPivotY + 20, placement().leverFrameHeight) + 100);
+    EXPECT_GT (coverageInRows (2, leverPivotY + 20, placement().leverFrameHeight), coverageInRows (2, 0, leverPivotY - 20) + 100);
 }
 
 TEST (Artwork, PhotographShowsTheBushingButNoLever)
@@ -199,8 +220,8 @@ TEST (Artwork, PhotographShowsTheBushingButNoLever)
     ASSERT_TRUE (lever().isValid());
 
     // The bushing's open hole sits at the pivot: darker than the plated rim around it.
-    const auto pivotX = leverRectX + leverPivotX;
-    const auto pivotY = leverRectY + leverPivotY;
+    const auto pivotX = placement().leverRectX + leverPivotX;
+    const auto pivotY = placement().leverRectY + leverPivotY;
     EXPECT_LT (meanLuminanceInRing (skin(), pivotX, pivotY, 0.0, 5.0) + 0.2f,
                meanLuminanceInRing (skin(), pivotX, pivotY, 13.0, 16.0));
 
@@ -211,16 +232,16 @@ TEST (Artwork, PhotographShowsTheBushingButNoLever)
     {
         double distance = 0.0;
         int count = 0;
-        for (int y = 0; y < leverFrameHeight; ++y)
+        for (int y = 0; y < placement().leverFrameHeight; ++y)
         {
             if (std::abs (y - leverPivotY) < 22)
                 continue;   // the bushing itself
-            for (int x = 0; x < leverFrameWidth; ++x)
+            for (int x = 0; x < placement().leverFrameWidth; ++x)
             {
                 const auto sprite = leverPixel (frame, x, y);
                 if (sprite.getAlpha() < 250)
                     continue;
-                distance += colourDistance (sprite, skin().getPixelAt (leverRectX + x, leverRectY + y));
+                distance += colourDistance (sprite, skin().getPixelAt (placement().leverRectX + x, placement().leverRectY + y));
                 ++count;
             }
         }
@@ -232,13 +253,13 @@ TEST (Artwork, PhotographShowsTheBushingButNoLever)
 TEST (Artwork, LedGlowsBrighterThanItsSurroundings)
 {
     ASSERT_TRUE (skin().isValid());
-    const auto centre = meanLuminanceInRing (skin(), ledX, ledY, 0.0, 10.0);
-    const auto surroundings = meanLuminanceInRing (skin(), ledX, ledY, 60.0, 80.0);
+    const auto centre = meanLuminanceInRing (skin(), placement().ledX, placement().ledY, 0.0, 10.0);
+    const auto surroundings = meanLuminanceInRing (skin(), placement().ledX, placement().ledY, 60.0, 80.0);
     EXPECT_GT (centre, 0.5f);
     EXPECT_GT (centre, surroundings * 1.8f + 0.1f);
 
     // The glow spreads: halfway out it is still above the surroundings, by less than the lens.
-    const auto halo = meanLuminanceInRing (skin(), ledX, ledY, 24.0, 32.0);
+    const auto halo = meanLuminanceInRing (skin(), placement().ledX, placement().ledY, 24.0, 32.0);
     EXPECT_GT (halo, surroundings);
     EXPECT_LT (halo, centre);
 }
@@ -246,12 +267,12 @@ TEST (Artwork, LedGlowsBrighterThanItsSurroundings)
 TEST (Artwork, EveryKnobPointsStraightUp)
 {
     ASSERT_TRUE (skin().isValid());
-    for (auto cx : knobCentreX)
+    for (auto [cx, cy] : placement().knobCentres)
     {
-        const auto up = meanLuminanceAlongRay (skin(), cx, knobCentreY, 0.0, 12.0, 56.0);
+        const auto up = meanLuminanceAlongRay (skin(), cx, cy, 0.0, 12.0, 56.0);
         for (auto angle : { -90.0, 90.0, 180.0, -30.0, 30.0 })
         {
-            const auto other = meanLuminanceAlongRay (skin(), cx, knobCentreY, angle, 12.0, 56.0);
+            const auto other = meanLuminanceAlongRay (skin(), cx, cy, angle, 12.0, 56.0);
             EXPECT_GT (up, other + 0.25f) << "knob at x " << cx << ", ray at " << angle << " degrees";
         }
     }
@@ -263,14 +284,14 @@ TEST (Artwork, KnobsAreLitEvenlySoTheyCanTurn)
 
     // Away from the pointer, a circle on the knob must look the same at every angle, or the
     // light would appear to turn with the knob when the editor rotates the cut-out.
-    for (auto cx : knobCentreX)
+    for (auto [cx, cy] : placement().knobCentres)
         for (auto radius : { 25.0, 48.0 })
         {
             float lowest = 1.0f, highest = 0.0f;
             for (int step = 4; step <= 32; ++step)   // 40 .. 320 degrees
             {
                 const auto angle = step * 10.0 * pi / 180.0;
-                const auto value = luminanceAt (skin(), cx + radius * std::sin (angle), knobCentreY - radius * std::cos (angle));
+                const auto value = luminanceAt (skin(), cx + radius * std::sin (angle), cy - radius * std::cos (angle));
                 lowest = std::min (lowest, value);
                 highest = std::max (highest, value);
             }
@@ -282,11 +303,12 @@ TEST (Artwork, NothingOfAKnobReachesTheEdgeOfItsCutOut)
 {
     ASSERT_TRUE (skin().isValid());
 
-    // The outermost pixels of the editor's 61-px cut-out turn with the knob: they must show
+    // The outermost pixels of the editor's knob cut-out turn with the knob: they must show
     // only the even margin around it, never the pointer, or a sliver of it is left behind.
-    for (auto cx : knobCentreX)
+    for (auto [cx, cy] : placement().knobCentres)
     {
-        const auto ring = sortedLuminancesInRing (skin(), cx, knobCentreY, 59.0, 61.0);
+        const double cutOut = placement().knobRadius;
+        const auto ring = sortedLuminancesInRing (skin(), cx, cy, cutOut - 2.0, cutOut);
         EXPECT_LT (ring.back() - ring[ring.size() / 2], 0.08f) << "knob at x " << cx;
     }
 }
@@ -295,10 +317,11 @@ TEST (Artwork, LedGlowEndsInsideTheLedOffDisc)
 {
     ASSERT_TRUE (skin().isValid());
 
-    // The editor covers the LED with a 42-px disc while the effect is off; just inside and
-    // outside its edge the enamel must be as dark as further out, or a ring of glow shows.
-    // Medians, so the spark's printed ends crossing these rings do not count.
-    const auto edge = medianLuminanceInRing (skin(), ledX, ledY, 40.0, 44.0);
-    const auto enclosure = medianLuminanceInRing (skin(), ledX, ledY, 60.0, 80.0);
+    // The editor covers the LED with a disc of its glow radius while the effect is off; just
+    // inside and outside its edge the enamel must be as dark as further out, or a ring of glow
+    // shows. Medians, so the spark's printed ends crossing these rings do not count.
+    const auto discEdge = placement().ledOffRadius;
+    const auto edge = medianLuminanceInRing (skin(), placement().ledX, placement().ledY, discEdge - 2.0, discEdge + 2.0);
+    const auto enclosure = medianLuminanceInRing (skin(), placement().ledX, placement().ledY, 60.0, 80.0);
     EXPECT_LT (edge, enclosure + 0.03f);
 }

@@ -107,17 +107,24 @@ TEST (VornhalePrepare, BlockSizeHasAFloorOfSixteen)
 
 TEST (VornhalePrepare, LatencyIsTheRoundedOversamplerLatencyPlusTheRotaryDelay)
 {
+    // The two half-band stages delay by about 4.43 host samples, rounded to 4.
     VornhaleDSP unprepared;
-    EXPECT_EQ (unprepared.getLatencySamples(), 30 + juce::roundToInt (unprepared.oversampling.getLatencyInSamples()));
+    EXPECT_NEAR (unprepared.oversampling.getLatencyInSamples(), 4.433, 0.001);
+    EXPECT_EQ (unprepared.getLatencySamples(), 30 + 4);
 
-    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    const struct
     {
-        auto engine = makePreparedEngine (sampleRate, 256, towerMode);
-        const int expected = juce::roundToInt (engine->oversampling.getLatencyInSamples()) + engine->rotaryBaseDelay;
-        EXPECT_EQ (engine->getLatencySamples(), expected);
-        EXPECT_EQ (engine->latencySamples, expected);
-        EXPECT_EQ (engine->dryDelayLeft.size(), (size_t) expected + 8);
-        EXPECT_EQ (engine->dryDelayRight.size(), (size_t) expected + 8);
+        double sampleRate;
+        int latency; // 4 + the rotary base delay of 34, 37 and 70 samples
+    } cases[] = { { 44100.0, 38 }, { 48000.0, 41 }, { 96000.0, 74 } };
+
+    for (const auto& c : cases)
+    {
+        auto engine = makePreparedEngine (c.sampleRate, 256, towerMode);
+        EXPECT_EQ (engine->getLatencySamples(), c.latency) << c.sampleRate;
+        EXPECT_EQ (engine->latencySamples, c.latency) << c.sampleRate;
+        EXPECT_EQ (engine->dryDelayLeft.size(), (size_t) c.latency + 8);
+        EXPECT_EQ (engine->dryDelayRight.size(), (size_t) c.latency + 8);
     }
 }
 

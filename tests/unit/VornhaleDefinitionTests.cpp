@@ -115,6 +115,42 @@ TEST (VornhaleDefinition, ParametersInEngineOrder)
     EXPECT_EQ (definition.parameters[5].choices, juce::StringArray ("Coil", "Tower", "Wardenclyffe"));
 }
 
+TEST (VornhaleDefinition, EveryControlDrivesAParameterOfItsKind)
+{
+    const auto definition = makeVornhaleDefinition();
+    const auto find = [&definition] (const juce::String& id) -> const ParameterSpec* {
+        for (const auto& parameter : definition.parameters)
+            if (parameter.id == id)
+                return &parameter;
+        return nullptr;
+    };
+
+    for (const auto& knob : definition.knobs)
+    {
+        const auto* parameter = find (knob.parameterId);
+        ASSERT_NE (parameter, nullptr) << knob.parameterId;
+        EXPECT_FALSE (parameter->isToggle || ! parameter->choices.isEmpty()) << knob.parameterId << " is not a knob's";
+    }
+
+    for (const auto& footSwitch : definition.footSwitches)
+    {
+        const auto* parameter = find (footSwitch.parameterId);
+        ASSERT_NE (parameter, nullptr) << footSwitch.parameterId;
+        EXPECT_TRUE (parameter->isToggle) << footSwitch.parameterId;
+    }
+
+    for (const auto& lever : definition.modeSwitches)
+    {
+        const auto* parameter = find (lever.parameterId);
+        ASSERT_NE (parameter, nullptr) << lever.parameterId;
+        EXPECT_EQ (parameter->choices.size(), lever.positionCount) << lever.parameterId;
+    }
+
+    const auto* enable = find (definition.enableParameterId);
+    ASSERT_NE (enable, nullptr);
+    EXPECT_TRUE (enable->isToggle);
+}
+
 TEST (VornhaleDefinition, CopiesAreIndependentValues)
 {
     const auto original = makeVornhaleDefinition();
