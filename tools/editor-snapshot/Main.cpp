@@ -85,11 +85,19 @@ int run (const Options& options)
 
     const auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
 
-    options.output.deleteFile();
-    juce::FileOutputStream stream (options.output);
-    juce::PNGImageFormat png;
+    // Written beside the target and moved over it at the end, so that a failed write leaves
+    // the previous picture, not half of a new one.
+    juce::TemporaryFile temporary (options.output);
+    bool written = false;
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        juce::PNGImageFormat png;
+        written = stream.openedOk() && png.writeImageToStream (picture, stream);
+        stream.flush();
+        written = written && stream.getStatus().wasOk();
+    }
 
-    if (! stream.openedOk() || ! png.writeImageToStream (picture, stream))
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
     {
         std::cerr << "cannot write " << options.output.getFullPathName() << "\n";
         return 1;
