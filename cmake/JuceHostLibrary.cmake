@@ -8,6 +8,7 @@ target_link_libraries(vornhale_juce_host
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_audio_utils
+        juce::juce_dsp
     PUBLIC
         juce::juce_recommended_config_flags)
 

@@ -9,28 +9,6 @@
 
 namespace
 {
-TEST (FourierTransform, MatchesTheDefiningSum)
-{
-    constexpr std::size_t size = 64;
-    std::vector<std::complex<float>> data (size);
-    juce::Random random (99);
-    for (auto& value : data)
-        value = { random.nextFloat() - 0.5f, random.nextFloat() - 0.5f };
-
-    const auto input = data;
-    fourierTransform (data);
-
-    for (std::size_t k = 0; k < size; ++k)
-    {
-        std::complex<double> expected;
-        for (std::size_t n = 0; n < size; ++n)
-            expected += std::complex<double> (input[n]) * std::polar (1.0, -2.0 * std::numbers::pi * (double) (k * n) / size);
-
-        EXPECT_NEAR (data[k].real(), expected.real(), 1.0e-5) << "bin " << k;
-        EXPECT_NEAR (data[k].imag(), expected.imag(), 1.0e-5) << "bin " << k;
-    }
-}
-
 TEST (Spectrogram, PutsASineInItsBinAtFullScaleLevel)
 {
     constexpr double sampleRate = 48000.0;

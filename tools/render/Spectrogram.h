@@ -1,6 +1,5 @@
 #pragma once
 
-#include <complex>
 #include <vector>
 
 // Short-time spectrum of a signal: power in decibels per frame and frequency bin, from
@@ -19,6 +18,3 @@ struct Spectrogram
 // Sums the power of every channel, so that a stereo file shows both sides at once.
 Spectrogram computeSpectrogram (const std::vector<const float*>& channels, int numSamples, double sampleRate,
                                 int fftOrder, int hop);
-
-// In-place radix-2 transform; the size must be a power of two.
-void fourierTransform (std::vector<std::complex<float>>& data);
