@@ -3,7 +3,15 @@
 set(JUCE_DIR "$ENV{JUCE_DIR}" CACHE PATH "JUCE 8 source tree")
 
 if(NOT JUCE_DIR)
-    set(_default_juce "$ENV{HOME}/.cache/vornhale/juce-8.0.6+ds")
+    # The same cache folder as scripts/bootstrap uses.
+    if(NOT "$ENV{VORNHALE_CACHE}" STREQUAL "")
+        set(_cache "$ENV{VORNHALE_CACHE}")
+    elseif(NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+        set(_cache "$ENV{XDG_CACHE_HOME}/vornhale")
+    else()
+        set(_cache "$ENV{HOME}/.cache/vornhale")
+    endif()
+    set(_default_juce "${_cache}/juce-8.0.6+ds")
     if(EXISTS "${_default_juce}/CMakeLists.txt")
         set(JUCE_DIR "${_default_juce}" CACHE PATH "JUCE 8 source tree" FORCE)
     endif()

@@ -195,8 +195,8 @@ TEST_F (PedalState, StatesThatDoNotNameEveryParameterOnceWithANumberAreIgnored)
     }
 }
 
-// Texts that JUCE's XML reader cannot be trusted with: it reads past the end of one, and loops for
-// ever on the other. Neither reaches it.
+// Texts that JUCE's XML reader cannot be trusted with: it reads past the end of the first two
+// (a multi-byte character cut short), and loops for ever on the others. None reaches it.
 TEST_F (PedalState, TextsThatWouldCrashOrHangTheReaderAreIgnored)
 {
     const auto blockWithText = [] (const std::string& text)
@@ -214,6 +214,7 @@ TEST_F (PedalState, TextsThatWouldCrashOrHangTheReaderAreIgnored)
     const auto text = whole.replace ("0.5", "0.9").toStdString();
 
     expectUnchangedAfterRestoring (blockWithText (text.substr (0, text.size() - 9) + "\xd4" + "E>"));
+    expectUnchangedAfterRestoring (blockWithText (text.substr (0, text.size() - 1) + "\xc3"));
     expectUnchangedAfterRestoring (blockWithText (juce::String (text).replace ("<PARAM id=\"arc\"", "<?pi?>x<PARAM id=\"arc\"").toStdString()));
     expectUnchangedAfterRestoring (blockWithText ("<STATE><?x?>a</STATE>"));
 }
