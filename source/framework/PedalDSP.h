@@ -20,4 +20,14 @@ public:
 
     // Must hold for every block until the next prepare: the host is told it once.
     virtual int getLatencySamples() const = 0;
+
+    // Back to rest, as prepare leaves it, without obtaining memory: called on the audio thread
+    // when a pedal that was switched off is switched back in, so that nothing it held from
+    // before sounds again.
+    virtual void reset() = 0;
+
+    // How long the output can go on sounding after the input falls silent, in seconds, for any
+    // setting of the controls at the prepared rate. Hosts that stop processing a silent track
+    // keep processing this long, so it must not fall short of the real decay.
+    virtual double getTailSeconds() const = 0;
 };

@@ -7,6 +7,10 @@ namespace
 {
 const juce::Identifier stateType { "STATE" };
 
+// Long enough that switching is heard as a quick fade rather than a click, short enough to feel
+// as immediate as a hardware footswitch.
+constexpr double switchFadeSeconds = 0.01;
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
 {
     const juce::ParameterID parameterId { spec.id, 1 };
@@ -39,6 +43,12 @@ PedalPluginProcessor::PedalPluginProcessor (PedalDefinition definitionToUse)
 
     if (definition.enableParameterId.isNotEmpty())
         enableValue = parameterState.getRawParameterValue (definition.enableParameterId);
+
+    for (const auto& spec : definition.parameters)
+    {
+        const auto* parameter = parameterState.getParameter (spec.id);
+        storedParameters.push_back ({ spec.id, parameter->convertFrom0to1 (parameter->getDefaultValue()) });
+    }
 }
 
 PedalPluginProcessor::~PedalPluginProcessor() = default;
@@ -62,7 +72,13 @@ const juce::String PedalPluginProcessor::getName() const
 void PedalPluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engine->prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    setLatencySamples (engine->getLatencySamples());
+    const auto latency = engine->getLatencySamples();
+    setLatencySamples (latency);
+
+    const auto numChannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    dryDelay.prepare (numChannels, latency);
+    delayedDry.setSize (numChannels, std::max (1, maximumExpectedSamplesPerBlock));
+    crossfade.prepare (juce::roundToInt (switchFadeSeconds * sampleRate), latency);
 }
 
 void PedalPluginProcessor::releaseResources()
@@ -71,18 +87,55 @@ void PedalPluginProcessor::releaseResources()
 
 void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processSwitched (buffer, false);
+}
+
+void PedalPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processSwitched (buffer, true);
+}
+
+void PedalPluginProcessor::processSwitched (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
     const juce::ScopedNoDenormals noDenormals;
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    if (enableValue != nullptr && enableValue->load() < 0.5f)
+    const bool switchedIn = ! hostBypassed && (enableValue == nullptr || enableValue->load() >= 0.5f);
+
+    if (crossfade.beginBlock (switchedIn))
+        engine->reset();
+
+    if (crossfade.isEngineRunning())
+        for (size_t index = 0; index < rawValues.size(); ++index)
+            engine->setParameter (static_cast<int> (index), rawValues[index]->load());
+
+    // Hosts prepare before they process; a block that comes first has nothing to pass.
+    const auto partLength = delayedDry.getNumSamples();
+    if (partLength == 0)
         return;
 
-    for (size_t index = 0; index < rawValues.size(); ++index)
-        engine->setParameter (static_cast<int> (index), rawValues[index]->load());
+    const auto numChannels = std::min (buffer.getNumChannels(), delayedDry.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+    int start = 0;
 
-    engine->process (buffer);
+    // A zero-length block still reaches a running engine, which may count on every call.
+    do
+    {
+        const auto length = std::min (partLength, numSamples - start);
+        dryDelay.process (buffer, start, length, delayedDry);
+
+        if (crossfade.isEngineRunning())
+        {
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+            engine->process (part);
+        }
+
+        crossfade.apply (buffer, start, delayedDry, length, numChannels);
+        start += length;
+    }
+    while (start < numSamples);
 }
 
 bool PedalPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -99,7 +152,7 @@ bool PedalPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
 }
 
-double PedalPluginProcessor::getTailLengthSeconds() const { return 0.0; }
+double PedalPluginProcessor::getTailLengthSeconds() const { return engine->getTailSeconds(); }
 bool PedalPluginProcessor::acceptsMidi() const { return false; }
 bool PedalPluginProcessor::producesMidi() const { return false; }
 
@@ -113,7 +166,7 @@ bool PedalPluginProcessor::hasEditor() const { return true; }
 int PedalPluginProcessor::getNumPrograms() { return 1; }
 int PedalPluginProcessor::getCurrentProgram() { return 0; }
 void PedalPluginProcessor::setCurrentProgram (int) {}
-const juce::String PedalPluginProcessor::getProgramName (int) { return {}; }
+const juce::String PedalPluginProcessor::getProgramName (int index) { return index == 0 ? programName : juce::String(); }
 void PedalPluginProcessor::changeProgramName (int, const juce::String&) {}
 
 void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -124,11 +177,17 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! PedalStateBlock::holdsReadableText (data, sizeInBytes))
+    const auto values = PedalStateBlock::read (data, sizeInBytes, stateType, storedParameters);
+
+    if (! values.has_value())
         return;
 
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameterState.state.getType())
-            && PedalStateBlock::namesEveryParameter (*xml, definition.parameters))
-            parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+    // The values go into a copy of the parameter state's own tree, which keeps its layout, so that
+    // a restored state saves as the same bytes as any other.
+    auto tree = parameterState.copyState();
+
+    for (size_t index = 0; index < storedParameters.size(); ++index)
+        tree.getChildWithProperty ("id", storedParameters[index].id).setProperty ("value", (*values)[index], nullptr);
+
+    parameterState.replaceState (tree);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "LatencyDelay.h"
 #include "PedalDefinition.h"
+#include "PedalStateBlock.h"
+#include "SwitchCrossfade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,6 +28,10 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
+    // The host's own bypass switches the pedal off just as its footswitch does.
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -45,12 +52,24 @@ public:
     const PedalDefinition& getDefinition() const noexcept { return definition; }
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
 
+    // The name of the one program, which hosts list as the plug-in's program list.
+    static constexpr const char* programName = "Default";
+
 private:
+    void processSwitched (juce::AudioBuffer<float>&, bool hostBypassed);
+
     juce::AudioProcessorValueTreeState parameterState;
     PedalDefinition definition;
     std::unique_ptr<PedalDSP> engine;
     std::vector<std::atomic<float>*> rawValues;
     std::atomic<float>* enableValue = nullptr;
+    std::vector<PedalStateBlock::StoredParameter> storedParameters;
+
+    // The switched-off path: the input delayed by the reported latency, blended with the effect
+    // around every switch. Sized in prepareToPlay; blocks longer than announced go through in parts.
+    LatencyDelay dryDelay;
+    juce::AudioBuffer<float> delayedDry;
+    SwitchCrossfade crossfade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalPluginProcessor)
 };

@@ -1,22 +1,33 @@
 #pragma once
 
-#include "PedalSpecs.h"
-
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 // A stored state is applied only when it is whole. JUCE's binary XML reader quietly parses what
-// is left of a truncated text, reads past the end of a text that is not valid UTF-8, loops for
-// ever on a processing instruction followed by text inside an element, and the parameter state
-// resets every parameter that a tree does not name to its default: without these checks a damaged
-// block could crash or hang the host, or silently replace the user's settings.
+// is left of a truncated text, reads past the end of a text that is not valid UTF-8 and loops for
+// ever on a processing instruction followed by text inside an element, and JUCE's parameter state
+// leaves a parameter that a tree does not name at whatever value it had: without these checks a
+// damaged block could crash or hang the host, or leave a mixture of old and stored settings.
 namespace PedalStateBlock
 {
-// The XML text length written in the block's header fits inside the block, the text is UTF-8, and
-// its only processing instruction is the XML declaration at its start.
-bool holdsReadableText (const void* data, int sizeInBytes);
+// A parameter as the state stores it: its id, and the plain value it takes when a stored state
+// does not name it.
+struct StoredParameter
+{
+    juce::String id;
+    float defaultValue = 0.0f;
+};
 
-// Every parameter appears exactly once, with a value that reads as a finite number.
-bool namesEveryParameter (const juce::XmlElement& state, const std::vector<ParameterSpec>& parameters);
+// The value of every parameter, in the given order, or nothing when the block is damaged or
+// foreign. A block
+// is read when it is JUCE's binary XML whose text fits inside the block, is strict UTF-8, has no
+// processing instruction after the XML declaration and ends with the end of its root; the root is
+// of the state's type (in any letter case); and each parameter it names appears once, with a value
+// that reads as a finite number. A state saved by a build with fewer parameters names only some of
+// them: the others take their defaults. Ids no parameter has, as a later build may store, are
+// ignored.
+std::optional<std::vector<juce::var>> read (const void* data, int sizeInBytes, const juce::Identifier& stateType,
+                                            const std::vector<StoredParameter>& parameters);
 } // namespace PedalStateBlock

@@ -23,7 +23,7 @@ TEST (HostedPlugin, DescribesItselfToTheHost)
     EXPECT_EQ (plugin->getName(), "Vornhale");
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    EXPECT_GT (plugin->getTailLengthSeconds(), 0.0) << "the effect rings on after its input stops";
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_TRUE (plugin->hasEditor());

@@ -1,6 +1,8 @@
 #include "AllocationCounter.h"
 
+#include "framework/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDSP.h"
+#include "products/vornhale/VornhaleDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,39 @@ TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
                 juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), length);
                 engine.process (view);
             }
+
+    EXPECT_EQ (allocationCount() - before, 0);
+}
+
+// The switched-off path and every switch, by the footswitch or the host's bypass, including
+// blocks longer than the host announced.
+TEST (VornhaleRealtime, SwitchingAndTheSwitchedOffPathAllocateNothing)
+{
+    PedalPluginProcessor processor (makeVornhaleDefinition());
+    processor.prepareToPlay (48000.0, 256);
+    auto& footswitch = *processor.getParameterState().getRawParameterValue ("active");
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+    juce::MidiBuffer midi;
+    juce::Random random (8);
+    const int lengths[] = { 1, 15, 256, 1000, 64 };
+
+    const long long before = allocationCount();
+
+    for (int block = 0; block < 400; ++block)
+    {
+        footswitch = (block / 7) % 2 == 0 ? 1.0f : 0.0f;
+        const auto length = lengths[block % 5];
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+        if ((block / 11) % 2 == 0)
+            processor.processBlock (view, midi);
+        else
+            processor.processBlockBypassed (view, midi);
+    }
 
     EXPECT_EQ (allocationCount() - before, 0);
 }

@@ -107,7 +107,7 @@ TEST_P (RenderShape, KeepsLengthRateAndChannelsAndWritesTheChosenFormat)
     const auto rendered = readAudioFile (folder.file ("out.wav"));
     EXPECT_EQ (rendered.sampleRate, testRate);
     EXPECT_EQ (rendered.samples.getNumChannels(), shape.outputChannels);
-    EXPECT_EQ (rendered.samples.getNumSamples(), testLength);
+    EXPECT_GE (rendered.samples.getNumSamples(), testLength) << "the input and the effect's tail";
     EXPECT_EQ (rendered.bitsPerSample, shape.bitsPerSample);
     EXPECT_EQ (rendered.floatingPoint, shape.floatingPoint);
     EXPECT_EQ (folder.fileNames(), juce::StringArray ({ "in.wav", "out.wav" }));
@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P (
                      ShapeCase { "MonoWidenedToStereo", 1, { "--stereo", "--mode", "tower" }, 2, 24, false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+// Uncompensated, the input comes out delayed, and the tail holds what the delay still held at its end.
 TEST (RenderLatency, UncompensatedOutputIsTheInputDelayedByTheReportedLatency)
 {
     const ScratchFolder folder;
@@ -137,14 +138,42 @@ TEST (RenderLatency, UncompensatedOutputIsTheInputDelayedByTheReportedLatency)
     ASSERT_GT (latency, 0);
 
     const auto rendered = readAudioFile (folder.file ("out.wav"));
-    ASSERT_EQ (rendered.samples.getNumSamples(), testLength);
+    ASSERT_EQ (rendered.samples.getNumSamples(), testLength + latency);
     EXPECT_EQ (rendered.samples.getMagnitude (0, latency), 0.0f);
+    EXPECT_EQ (firstDifference (source.samples, rendered.samples, latency), -1);
+}
 
-    juce::AudioBuffer<float> heard (2, testLength - latency);
-    for (int channel = 0; channel < 2; ++channel)
-        heard.copyFrom (channel, 0, source.samples, channel, 0, testLength - latency);
+// The effect rings on after the input ends, and the render keeps it: the file is the input's
+// render followed by the ring, down to its last sample above -90 dBFS, and the summary says so.
+TEST (RenderTail, KeepsTheRingUnlessToldNotTo)
+{
+    const ScratchFolder folder;
+    const auto input = folder.file ("in.wav");
+    writeAudioFile (input, makeTestSignal (2, testLength, testRate), testRate, 24);
+    const std::vector<const char*> ringing { "--mode", "wardenclyffe", "--field", "1", "--mix", "1", "--bits", "32f" };
 
-    EXPECT_EQ (firstDifference (heard, rendered.samples, latency), -1);
+    auto withTail = renderArguments (input, folder.file ("tail.wav"), ringing);
+    const auto run = runTool (withTail);
+    ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    auto withoutTail = renderArguments (input, folder.file ("cut.wav"), ringing);
+    withoutTail.add ("--no-tail");
+    const auto cutRun = runTool (withoutTail);
+    ASSERT_EQ (cutRun.exitCode, 0) << cutRun.lines.joinIntoString ("\n");
+
+    const auto tail = readAudioFile (folder.file ("tail.wav")).samples;
+    const auto cut = readAudioFile (folder.file ("cut.wav")).samples;
+    ASSERT_EQ (cut.getNumSamples(), testLength);
+    EXPECT_TRUE (cutRun.lines[0].contains ("no tail")) << cutRun.lines[0];
+
+    const auto tailLength = tail.getNumSamples() - testLength;
+    ASSERT_GT (tailLength, (int) (0.2 * testRate)) << "the Schumann resonators ring for well over a second";
+    EXPECT_LT (tailLength, (int) (4.0 * testRate));
+    EXPECT_TRUE (run.lines[0].contains ("tail " + juce::String ((double) tailLength / testRate, 2) + " s")) << run.lines[0];
+
+    EXPECT_EQ (firstDifference (cut, tail), -1) << "the tail only adds to the end";
+    const auto floor = juce::Decibels::decibelsToGain (-90.0f);
+    const auto last = tail.getNumSamples() - 1;
+    EXPECT_GT (std::max (std::abs (tail.getSample (0, last)), std::abs (tail.getSample (1, last))), floor);
 }
 
 TEST (RenderQuiet, PrintsNothingAndStillRenders)
@@ -155,6 +184,6 @@ TEST (RenderQuiet, PrintsNothingAndStillRenders)
     const auto run = runTool (renderArguments (folder.file ("in.wav"), folder.file ("out.wav"), { "--quiet" }));
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.lines.isEmpty()) << run.lines.joinIntoString ("\n");
-    EXPECT_EQ (readAudioFile (folder.file ("out.wav")).samples.getNumSamples(), testLength);
+    EXPECT_GE (readAudioFile (folder.file ("out.wav")).samples.getNumSamples(), testLength);
 }
 } // namespace

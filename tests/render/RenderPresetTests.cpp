@@ -44,7 +44,7 @@ TEST_F (RenderPreset, RestoresTheSavedSettingsAndTheirRender)
     const auto restored = render ("restored.wav", { "--preset", path ("chosen.vstpreset"), "--save-preset", path ("again.vstpreset") });
     render ("default.wav", { "--save-preset", path ("default.vstpreset") });
 
-    ASSERT_EQ (restored.samples.getNumSamples(), testLength);
+    ASSERT_EQ (restored.samples.getNumSamples(), saved.samples.getNumSamples());
     EXPECT_EQ (firstDifference (saved.samples, restored.samples), -1);
 
     // Loading a preset and saving it again gives the same bytes, which differ from the defaults'.

@@ -153,6 +153,115 @@ TEST_F (ProcessorWithRecordingEngine, ParameterKindsFollowTheDefinition)
     EXPECT_EQ (on->getVersionHint(), 1);
 }
 
+TEST_F (ProcessorWithRecordingEngine, TailIsTheEngines)
+{
+    log->tailToReport = 2.5;
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.5);
+}
+
+// Switching, with an engine that adds a constant: the engine's output is that constant over the
+// (here silent) input, so every sample shows how far the crossfade has gone.
+class ProcessorSwitching : public ProcessorWithRecordingEngine
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int fadeSamples = 480;   // 10 ms
+
+    // Processes silence in blocks of the given size; returns the first channel's output.
+    std::vector<float> run (int numSamples, int blockSize, bool hostBypassed = false)
+    {
+        std::vector<float> output;
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, std::min (blockSize, numSamples - start));
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (hostBypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        }
+        return output;
+    }
+
+    static void expectLinearFade (const std::vector<float>& output, size_t start, float from, float to)
+    {
+        for (size_t i = 0; i < (size_t) fadeSamples; ++i)
+        {
+            const auto expected = from + (to - from) * (float) (i + 1) / (float) fadeSamples;
+            ASSERT_NEAR (output[start + i], expected, 1.0e-6f) << "sample " << i << " of the fade";
+        }
+    }
+};
+
+TEST_F (ProcessorSwitching, SwitchingOffFadesOutThenStopsCallingTheEngine)
+{
+    processor.prepareToPlay (sampleRate, 64);
+    EXPECT_EQ (run (256, 64), std::vector<float> (256, RecordingEngine::mark));
+
+    setPlain ("on", 0.0f);
+    const auto callsBefore = log->processCalls;
+    const auto output = run (fadeSamples + 640, 64);
+
+    expectLinearFade (output, 0, RecordingEngine::mark, 0.0f);
+    for (size_t i = fadeSamples; i < output.size(); ++i)
+        ASSERT_EQ (output[i], 0.0f);
+
+    // The engine ran through the block in which the fade ended (the eighth), and not after it.
+    EXPECT_EQ (log->processCalls - callsBefore, 8);
+    EXPECT_EQ (log->resetCalls, 0);
+}
+
+TEST_F (ProcessorSwitching, SwitchingBackOnRestartsTheEngineAndWaitsOutItsLatency)
+{
+    log->latencyToReport = 41;
+    setPlain ("on", 0.0f);
+    processor.prepareToPlay (sampleRate, 100);
+    run (300, 100);
+    EXPECT_EQ (log->processCalls, 0);
+
+    setPlain ("on", 1.0f);
+    const auto output = run (41 + fadeSamples + 100, 100);
+
+    EXPECT_EQ (log->resetCalls, 1);
+    for (size_t i = 0; i < 41; ++i)
+        ASSERT_EQ (output[i], 0.0f) << "the engine warms up unheard";
+    expectLinearFade (output, 41, 0.0f, RecordingEngine::mark);
+    EXPECT_EQ (output.back(), RecordingEngine::mark);
+}
+
+TEST_F (ProcessorSwitching, HostBypassSwitchesOffLikeTheFootswitchAndBothCombine)
+{
+    processor.prepareToPlay (sampleRate, 128);
+    run (128, 128);
+
+    auto output = run (fadeSamples + 128, 128, true);
+    expectLinearFade (output, 0, RecordingEngine::mark, 0.0f);
+
+    // With the footswitch off, lifting the host's bypass leaves the pedal off.
+    setPlain ("on", 0.0f);
+    const auto callsBefore = log->processCalls;
+    output = run (640, 128);
+    EXPECT_EQ (output, std::vector<float> (640, 0.0f));
+    EXPECT_EQ (log->processCalls, callsBefore);
+}
+
+TEST_F (ProcessorSwitching, ReversingAFadeHalfwayTurnsItBackWithoutARestart)
+{
+    processor.prepareToPlay (sampleRate, 120);
+    run (120, 120);
+
+    setPlain ("on", 0.0f);
+    const auto fadingOut = run (240, 120);
+    setPlain ("on", 1.0f);
+    const auto fadingIn = run (240, 120);
+
+    EXPECT_NEAR (fadingOut.back(), RecordingEngine::mark * 0.5f, 1.0e-6f);
+    EXPECT_NEAR (fadingIn.back(), RecordingEngine::mark, 1.0e-6f);
+    EXPECT_EQ (log->resetCalls, 0);
+}
+
 // With no enable parameter, or one that names nothing, the engine runs even with "on" off.
 TEST (PedalPluginProcessor, WithoutAUsableEnableParameterTheEngineRunsOnEveryBlock)
 {
@@ -225,20 +334,21 @@ TEST_F (VornhaleProcessor, StereoOnlyDefinitionRejectsMono)
 TEST_F (VornhaleProcessor, HostFacingAnswers)
 {
     EXPECT_EQ (processor.getName(), "Vornhale");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
 
+    // Hosts list the one program by its name; a nameless one fails VST3's conformance check.
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    const auto name = processor.getProgramName (0);
+    EXPECT_TRUE (name.isNotEmpty());
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getProgramName (0), name);
 }
 
 TEST_F (VornhaleProcessor, ParameterSetAsHostsSeeIt)

@@ -173,18 +173,13 @@ TEST_F (PedalState, TruncatedOrGarbledBlocksNeverYieldOtherValues)
     }
 }
 
-TEST_F (PedalState, StatesThatDoNotNameEveryParameterOnceWithANumberAreIgnored)
+TEST_F (PedalState, StatesNamingAParameterTwiceOrWithoutANumberAreIgnored)
 {
     const auto whole = processor.getParameterState().copyState().createXml();
 
-    auto missing = std::make_unique<juce::XmlElement> (*whole);
-    missing->removeChildElement (missing->getChildByAttribute ("id", "arc"), true);
-
     auto twice = std::make_unique<juce::XmlElement> (*whole);
     twice->addChildElement (new juce::XmlElement (*whole->getChildByAttribute ("id", "mix")));
-
-    for (const auto* xml : { missing.get(), twice.get() })
-        expectUnchangedAfterRestoring (stateBlockFromXml (*xml));
+    expectUnchangedAfterRestoring (stateBlockFromXml (*twice));
 
     for (const auto* value : { "0.9x", "", "  ", "-", "inf", "nan", "0,9" })
     {
@@ -192,6 +187,60 @@ TEST_F (PedalState, StatesThatDoNotNameEveryParameterOnceWithANumberAreIgnored)
         notANumber->getChildByAttribute ("id", "field")->setAttribute ("value", value);
         SCOPED_TRACE (std::string ("value \"") + value + "\"");
         expectUnchangedAfterRestoring (stateBlockFromXml (*notANumber));
+    }
+}
+
+// What a project saved by a build with fewer controls holds: the named values are set, and every
+// parameter the state does not name returns to its default, whatever it was before.
+TEST_F (PedalState, StatesNamingSomeParametersSetThoseAndDefaultTheRest)
+{
+    for (const auto* rootName : { "STATE", "state" })
+    {
+        SCOPED_TRACE (rootName);
+        setPlain ("arc", 0.9f);
+        setPlain ("mix", 0.1f);
+        setPlain ("active", 1.0f);
+
+        juce::XmlElement older (rootName);
+        for (const auto& [id, value] : { std::pair { "field", "0.25" }, { "mode", "2" }, { "active", "0" } })
+        {
+            auto* param = older.createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+            param->setAttribute ("value", value);
+        }
+
+        const auto block = stateBlockFromXml (older);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_FLOAT_EQ (plain ("field"), 0.25f);
+        EXPECT_FLOAT_EQ (plain ("mode"), 2.0f);
+        EXPECT_FLOAT_EQ (plain ("active"), 0.0f);
+        for (const auto* id : { "arc", "frequency", "resonance", "mix" })
+            EXPECT_FLOAT_EQ (plain (id), 0.5f) << id;
+
+        // The tree the parameter state now holds is of its own type, so it saves as every other does.
+        EXPECT_EQ (processor.getParameterState().state.getType().toString(), "STATE");
+    }
+}
+
+// A text cut short whose header was made to fit is refused. Cut inside the root's opening tag,
+// JUCE's reader gives an empty root without a word, which would read as a state naming nothing.
+TEST_F (PedalState, TextsCutShortAreIgnoredEvenWithAMatchingLength)
+{
+    const auto text = processor.getParameterState().copyState().createXml()->toString (
+        juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    for (const auto cut : { text.lastIndexOf ("</STATE>"), text.lastIndexOf ("/>"), text.indexOf ("<PARAM"),
+                            text.indexOf ("<PARAM") - 1 })
+    {
+        const auto shortened = text.substring (0, cut);
+        SCOPED_TRACE (shortened.toStdString());
+        juce::MemoryBlock block;
+        const juce::uint32 header[] { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
+                                      juce::ByteOrder::swapIfBigEndian ((juce::uint32) shortened.getNumBytesAsUTF8()) };
+        block.append (header, sizeof (header));
+        block.append (shortened.toRawUTF8(), shortened.getNumBytesAsUTF8() + 1);
+        expectUnchangedAfterRestoring (block);
     }
 }
 

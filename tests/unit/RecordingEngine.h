@@ -13,7 +13,9 @@ struct EngineCallLog
     std::vector<std::pair<double, int>> prepareCalls;
     std::vector<std::vector<std::pair<int, float>>> parameterCallsPerBlock;
     int processCalls = 0;
+    int resetCalls = 0;
     int latencyToReport = 0;
+    double tailToReport = 0.0;
 };
 
 class RecordingEngine : public PedalDSP
@@ -46,6 +48,10 @@ public:
     }
 
     int getLatencySamples() const override { return log->latencyToReport; }
+
+    void reset() override { ++log->resetCalls; }
+
+    double getTailSeconds() const override { return log->tailToReport; }
 
 private:
     std::shared_ptr<EngineCallLog> log;

@@ -122,6 +122,11 @@ private:
             noValue();
             options.compensateLatency = false;
         }
+        else if (name == "no-tail")
+        {
+            noValue();
+            options.keepTail = false;
+        }
         else if (name == "demo")
         {
             result.command = Command::demo;
@@ -184,6 +189,7 @@ private:
             { options.savePreset != defaults.savePreset, "save-preset" },
             { options.widenToStereo != defaults.widenToStereo, "stereo" },
             { options.compensateLatency != defaults.compensateLatency, "no-latency-compensation" },
+            { options.keepTail != defaults.keepTail, "no-tail" },
             { options.force != defaults.force, "force" },
         };
 
@@ -237,7 +243,8 @@ juce::String usageText()
        vornhale-render --list-parameters [--plugin PATH]
 
 Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the Vornhale VST3 plug-in into the
-WAV file OUTPUT, at the input's sample rate and with its channel count and length.
+WAV file OUTPUT, at the input's sample rate and with its channel count. The output is as long as
+the input plus the effect's tail: what it goes on sounding after the input ends.
 
 Plug-in parameters, by id and plain value:
   --field, --arc, --frequency, --resonance, --mix  0 to 1
@@ -255,6 +262,7 @@ Options:
   --save-preset FILE     save the settings of this render as a preset
   --no-latency-compensation
                          keep the plug-in's delay instead of lining the output up with the input
+  --no-tail              stop at the input's length instead of letting the effect ring out
   --force                replace OUTPUT (and the preset to save) if it exists
   --quiet                no progress bar and no summary line
   --demo FOLDER          synthesise a dry guitar phrase and render it through the three modes

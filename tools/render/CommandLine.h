@@ -31,6 +31,7 @@ struct RenderOptions
     juce::File savePreset;
     bool widenToStereo = false; // a mono input goes through the plug-in's stereo layout
     bool compensateLatency = true;
+    bool keepTail = true; // go on past the input's end while the effect still sounds
     bool quiet = false;
     bool force = false;
 };

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr auto footswitchId = "active";
 constexpr int largestStepCount = 100; // beyond this, a stepped parameter is typed as a number
 
 // VST3 gives hosts numeric parameter ids only; Vornhale's own ids are its parameter names in
@@ -212,14 +211,6 @@ juce::MemoryBlock PluginSession::createPreset() const
         throw RenderError (ExitCode::plugin, instance->getName() + " gave no state to save as a preset");
 
     return bytes;
-}
-
-bool PluginSession::isSwitchedIn() const
-{
-    const auto footswitch = std::find_if (parameters.begin(), parameters.end(),
-                                          [] (const NamedParameter& named) { return named.id == footswitchId; });
-
-    return footswitch == parameters.end() || footswitch->parameter->getValue() >= 0.5f;
 }
 
 juce::String PluginSession::describeParameters() const

@@ -35,9 +35,6 @@ public:
     void loadPreset (const juce::File& presetFile);
     juce::MemoryBlock createPreset() const;
 
-    // Off passes the input through untouched and so without the latency the plug-in reports.
-    bool isSwitchedIn() const;
-
     juce::String describeParameters() const;
 
 private:

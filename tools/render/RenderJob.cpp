@@ -60,29 +60,86 @@ juce::String describe (const RenderSummary& summary)
     if (summary.peak > 1.0f && summary.sampleFormat != SampleFormat::float32)
         text << " (clipped: --bits 32f keeps it)";
 
-    text << ", " << juce::String (summary.realTimeFactor, 1) << "x real time, ";
+    text << ", " << juce::String (summary.realTimeFactor, 1) << "x real time, latency " << summary.latencySamples
+         << (summary.latencyCompensated ? " samples compensated" : " samples kept") << ", ";
 
-    if (! summary.switchedIn)
-        text << "switched off, so no latency";
+    if (summary.tailInSamples > 0)
+        text << "tail " << juce::String ((double) summary.tailInSamples / summary.sampleRate, 2) << " s";
     else
-        text << "latency " << summary.latencySamples << (summary.latencyCompensated ? " samples compensated" : " samples kept");
+        text << "no tail";
 
     return text;
 }
 
 namespace
 {
+// The tail ends where the output has stayed below −90 dBFS, the level hosts take for silence, for
+// 50 ms; the file then ends with the last sample above it.
+constexpr float tailFloorDecibels = -90.0f;
+constexpr double quietSecondsThatEndTheTail = 0.05;
+
+// Output past the input's end, written only once something louder than the floor follows it, so
+// that the file ends where the sound does.
+class TailWriter
+{
+public:
+    TailWriter (juce::AudioFormatWriter& writerToUse, const juce::File& target, int numChannels, int quietLength, int blockSize)
+        : writer (writerToUse), output (target), held (numChannels, quietLength + blockSize), quietLimit (quietLength)
+    {
+    }
+
+    // Takes the next samples of the tail; returns how many went into the file.
+    int take (const juce::AudioBuffer<float>& block, int start, int count)
+    {
+        int lastLoud = -1;
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            for (int sample = count - 1; sample > lastLoud; --sample)
+                if (std::abs (block.getSample (channel, start + sample)) > floor)
+                    lastLoud = sample;
+
+        int written = 0;
+        if (lastLoud >= 0)
+        {
+            writeAudio (writer, held, 0, heldCount, output);
+            writeAudio (writer, block, start, lastLoud + 1, output);
+            written = heldCount + lastLoud + 1;
+            heldCount = 0;
+        }
+
+        const auto quiet = std::min (count - (lastLoud + 1), held.getNumSamples() - heldCount);
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            held.copyFrom (channel, heldCount, block, channel, start + lastLoud + 1, quiet);
+        heldCount += quiet;
+        return written;
+    }
+
+    bool hasFallenSilent() const { return heldCount >= quietLimit; }
+
+private:
+    juce::AudioFormatWriter& writer;
+    juce::File output;
+    juce::AudioBuffer<float> held;
+    int heldCount = 0;
+    const int quietLimit;
+    const float floor = juce::Decibels::decibelsToGain (tailFloorDecibels);
+};
+
 // Streams the input through the plug-in block by block into the writer. Past the end of the
-// input the plug-in hears silence, which pushes out what its latency still holds.
+// input the plug-in hears silence, which pushes out what its latency still holds and lets the
+// effect ring out.
 void streamThroughPlugin (AudioInput& input, juce::AudioPluginInstance& plugin, juce::AudioFormatWriter& writer,
                           const RenderOptions& options, RenderSummary& summary)
 {
     const auto length = summary.lengthInSamples;
     const auto blockSize = options.blockSize;
+    const auto longestTail = options.keepTail ? (juce::int64) std::ceil (plugin.getTailLengthSeconds() * summary.sampleRate) : 0;
 
     juce::AudioBuffer<float> block (summary.numChannels, blockSize);
+    TailWriter tail (writer, options.output, summary.numChannels,
+                     juce::roundToInt (quietSecondsThatEndTheTail * summary.sampleRate), blockSize);
     juce::MidiBuffer noMidi;
     juce::int64 read = 0;
+    juce::int64 heard = 0;   // output samples past the latency dropped, written or not
     juce::int64 written = 0;
     auto samplesToDrop = summary.latencyCompensated ? summary.latencySamples : 0;
 
@@ -91,10 +148,10 @@ void streamThroughPlugin (AudioInput& input, juce::AudioPluginInstance& plugin, 
     const auto speedSoFar = [&]
     {
         const auto elapsedSeconds = std::max (1.0e-6, (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0);
-        return (double) written / summary.sampleRate / elapsedSeconds;
+        return (double) heard / summary.sampleRate / elapsedSeconds;
     };
 
-    while (written < length)
+    while (heard < length + longestTail && ! (heard >= length && tail.hasFallenSilent()))
     {
         if (interruptRequested)
             throw RenderError (ExitCode::interrupted, "interrupted; " + quoted (options.output) + " was not written");
@@ -115,18 +172,26 @@ void streamThroughPlugin (AudioInput& input, juce::AudioPluginInstance& plugin, 
 
         const auto dropped = std::min (samplesToDrop, blockSize);
         samplesToDrop -= dropped;
-        const auto kept = (int) std::min<juce::int64> (blockSize - dropped, length - written);
+        const auto available = blockSize - dropped;
+        const auto ofInput = (int) std::clamp<juce::int64> (length - heard, 0, available);
+        const auto ofTail = (int) std::min<juce::int64> (available - ofInput, length + longestTail - (heard + ofInput));
 
-        if (kept > 0)
+        if (ofInput > 0)
         {
-            writeAudio (writer, block, dropped, kept, options.output);
-            summary.peak = std::max (summary.peak, block.getMagnitude (dropped, kept));
-            written += kept;
+            writeAudio (writer, block, dropped, ofInput, options.output);
+            written += ofInput;
         }
 
-        progress.show ((double) written / (double) length, speedSoFar());
+        if (ofTail > 0)
+            written += tail.take (block, dropped + ofInput, ofTail);
+
+        summary.peak = std::max (summary.peak, block.getMagnitude (dropped, ofInput + ofTail));
+        heard += ofInput + ofTail;
+        progress.show (length > 0 ? std::min (1.0, (double) heard / (double) length) : 1.0, speedSoFar());
     }
 
+    summary.lengthInSamples = written;
+    summary.tailInSamples = written - length;
     summary.realTimeFactor = speedSoFar();
 }
 } // namespace
@@ -157,8 +222,7 @@ RenderSummary render (const RenderOptions& options)
     summary.numChannels = numChannels;
     summary.sampleFormat = options.sampleFormat;
     summary.latencySamples = plugin.getLatencySamples();
-    summary.switchedIn = session.isSwitchedIn();
-    summary.latencyCompensated = options.compensateLatency && summary.switchedIn;
+    summary.latencyCompensated = options.compensateLatency;
 
     PendingFile pending (options.output);
     {

@@ -7,14 +7,14 @@
 struct RenderSummary
 {
     juce::File output;
-    juce::int64 lengthInSamples = 0;
+    juce::int64 lengthInSamples = 0; // written, the tail included
+    juce::int64 tailInSamples = 0;
     double sampleRate = 0.0;
     int numChannels = 0;
     SampleFormat sampleFormat = SampleFormat::int24;
     float peak = 0.0f;
     double realTimeFactor = 0.0;
     int latencySamples = 0;
-    bool switchedIn = true; // off, the plug-in passes the input through without its latency
     bool latencyCompensated = false;
 };
 

@@ -31,13 +31,22 @@ void ResonatorBank::prepare (double newSampleRate)
     {
         // One period of the resonance plus room for the interpolating read.
         lines[k].assign ((std::size_t) (sampleRate / resonatorFrequencies[(std::size_t) k]) + 8, 0.0f);
-        writePos[k] = 0;
-        dampState[k] = 0.0f;
         // A comb of quality Q loses e^(-π/Q) of its amplitude per round trip.
         feedback[k] = (float) std::exp (-juce::MathConstants<double>::pi / resonatorQ[(std::size_t) k]);
     }
 
     dampCoeff = 1.0f - (float) std::exp (-juce::MathConstants<double>::twoPi * dampingCutoffHz / sampleRate);
+    clear();
+}
+
+void ResonatorBank::clear()
+{
+    for (int k = 0; k < count; ++k)
+    {
+        std::fill (lines[k].begin(), lines[k].end(), 0.0f);
+        writePos[k] = 0;
+        dampState[k] = 0.0f;
+    }
 }
 
 std::array<float, ResonatorBank::count> ResonatorBank::loopDelays() const

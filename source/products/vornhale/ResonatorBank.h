@@ -24,6 +24,9 @@ struct ResonatorBank
     // Sizes and clears the lines for a sample rate.
     void prepare (double newSampleRate);
 
+    // Silences every line and the damping filters, without changing their sizes.
+    void clear();
+
     // The loop lengths in samples at the prepared rate: one period of each resonance.
     std::array<float, count> loopDelays() const;
 

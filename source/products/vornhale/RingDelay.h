@@ -13,6 +13,9 @@ struct RingDelay
 
     void reset (int newSize);
 
+    // Silence throughout, without changing the size.
+    void clear();
+
     void write (float sample);
 
     // Catmull-Rom interpolated read `delay` samples behind the next write position.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace
 {
@@ -24,6 +25,44 @@ constexpr double smootherRampSeconds[5] = { 0.05, 0.03, 0.04, 0.05, 0.03 };
 
 // Extra samples on the dry lines beyond the latency they delay by.
 constexpr int dryLineMargin = 8;
+
+// The coil's tuning at the bottom of the frequency knob and its rise to the top; its quality at
+// the bottom of the resonance knob and its rise to the top.
+constexpr double lowestCoilFrequencyHz = 120.0;
+constexpr double coilFrequencyRise = 33.0;
+constexpr double lowestCoilQ = 2.0;
+constexpr double coilQRise = 30.0;
+
+// The effect's tail ends where its output has fallen this far below its loudest: hosts take a
+// track 90 dB below full scale for silent.
+constexpr double tailDepthDecibels = 90.0;
+
+// Seconds until the impulse response of two exponential decays in series, at the given rates in
+// nepers per second (a rate of 0: no second stage), falls the given number of nepers below its peak.
+double seriesDecaySeconds (double firstRate, double secondRate, double depthNepers)
+{
+    if (secondRate <= 0.0)
+        return depthNepers / firstRate;
+
+    // Equal rates give t·e^(−at), the limit of the difference below; keep the two apart.
+    const double slower = std::min (firstRate, secondRate);
+    const double faster = std::max (std::max (firstRate, secondRate), slower * (1.0 + 1.0e-6));
+    const auto response = [=] (double t) { return std::exp (-slower * t) - std::exp (-faster * t); };
+
+    const double peakTime = std::log (faster / slower) / (faster - slower);
+    const double floorLevel = response (peakTime) * std::exp (-depthNepers);
+
+    // Past its peak the response only falls: halve the interval that holds the floor's crossing.
+    double early = peakTime;
+    double late = peakTime + 2.0 * (depthNepers + 1.0) / slower;
+    for (int halving = 0; halving < 60; ++halving)
+    {
+        const double middle = 0.5 * (early + late);
+        (response (middle) > floorLevel ? early : late) = middle;
+    }
+
+    return late;
+}
 
 void prepareFilter (juce::dsp::StateVariableTPTFilter<float>& filter,
                     const juce::dsp::ProcessSpec& spec,
@@ -62,33 +101,16 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
     prepareFilter (coilHighPass, oversampledSpec, FilterType::highpass, coilHighPassHz);
 
     oversampling.initProcessing ((std::size_t) blockSize);
-    oversampling.reset();
 
     // The rotors' orbit swings their distance to the pickups by up to ±0.17 m, about ±0.5 ms;
     // 0.7 ms plus the interpolator's reach keeps every read behind the write.
     rotaryBaseDelay = juce::roundToInt (sampleRate * 0.0007) + 3;
     latencySamples = getLatencySamples();
 
-    // The gap stays open until the signal path's first control refresh sets a breakdown voltage.
-    std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
-    coil.gapConducting = false;
-    coil.breakdownVoltage = 1e9;
-    noiseState = 22222;
-    sparkActivity = 0.0f;
-
-    updateCoil (parameterValues[2], parameterValues[3]);
-
     resonators.prepare (sampleRate);
-
-    trebleRotor = Rotor { 0.0, 0.0, 0.5, 0.25, 0.05, 0.0 };
-    bassRotor = Rotor { 0.0, 0.0, 1.8, 0.25, 0.05, 0.0 };
 
     trebleDelay.reset (rotorRingSize);
     bassDelay.reset (rotorRingSize);
-
-    syncFrequency = 1.0;
-    syncSourceFrequency = 0.0;
-    syncSourceMode = nullptr;
 
     monoBuffer.setSize (1, blockSize, false, true, false);
 
@@ -99,11 +121,44 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
                           &frequencyBuffer, &resonanceBuffer, &mixBuffer })
         buffer->assign ((std::size_t) blockSize, 0.0f);
 
-    dryWritePos = 0;
-
     const auto smoothers = smoothersBySlot();
     for (size_t slot = 0; slot < smoothers.size(); ++slot)
         smoothers[slot]->reset (sampleRate, smootherRampSeconds[slot]);
+
+    reset();
+}
+
+void VornhaleDSP::reset()
+{
+    for (auto* filter : { &inputHighPass, &crossoverLowPass, &coilLowPass, &coilHighPass })
+        filter->reset();
+
+    oversampling.reset();
+
+    // The gap stays open until the signal path's first control refresh sets a breakdown voltage.
+    std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
+    coil.gapConducting = false;
+    coil.breakdownVoltage = 1e9;
+    noiseState = 22222;
+    sparkActivity = 0.0f;
+
+    updateCoil (parameterValues[2], parameterValues[3]);
+
+    resonators.clear();
+
+    trebleRotor = Rotor { 0.0, 0.0, 0.5, 0.25, 0.05, 0.0 };
+    bassRotor = Rotor { 0.0, 0.0, 1.8, 0.25, 0.05, 0.0 };
+
+    trebleDelay.clear();
+    bassDelay.clear();
+
+    syncFrequency = 1.0;
+    syncSourceFrequency = 0.0;
+    syncSourceMode = nullptr;
+
+    std::fill (dryDelayLeft.begin(), dryDelayLeft.end(), 0.0f);
+    std::fill (dryDelayRight.begin(), dryDelayRight.end(), 0.0f);
+    dryWritePos = 0;
 
     firstBlock = true;
 }
@@ -111,6 +166,41 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
 int VornhaleDSP::getLatencySamples() const
 {
     return juce::roundToInt (oversampling.getLatencyInSamples()) + rotaryBaseDelay;
+}
+
+double VornhaleDSP::getTailSeconds() const
+{
+    double longest = 0.0;
+    for (std::size_t mode = 0; mode < modeTable.size(); ++mode)
+        longest = std::max (longest, getTailSecondsInMode ((int) mode));
+    return longest;
+}
+
+double VornhaleDSP::getTailSecondsInMode (int modeIndex) const
+{
+    const auto& mode = modeTable[(std::size_t) resolveModeIndex ((float) modeIndex)];
+    const double depthNepers = tailDepthDecibels / 20.0 * std::log (10.0);
+
+    // Each loop of the coil rings at its own resonance ω with the quality Q of the resonance knob,
+    // its amplitude falling at ω/2Q nepers a second: the slowest is the lowest-tuned loop with
+    // the knobs at the bottom of the frequency range and the top of the resonance range. The
+    // gap, when it fires, and the corona leaks only take energy out faster.
+    const double lowestLoopHz = lowestCoilFrequencyHz * (mode.coilCount > 2 ? std::min (1.0, mode.tertiaryTuning) : 1.0);
+    const double highestQ = lowestCoilQ * coilQRise;
+    const double coilRate = juce::MathConstants<double>::twoPi * lowestLoopHz / (2.0 * highestQ);
+
+    // A comb of quality Q loses π/Q nepers a period, π·f/Q a second; the damping inside its loop
+    // only adds to that. The resonators hear the coil's ring, so the two decays run in series.
+    double resonatorRate = 0.0;
+    if (mode.resonatorsEnabled)
+    {
+        resonatorRate = std::numeric_limits<double>::max();
+        for (std::size_t k = 0; k < resonatorFrequencies.size(); ++k)
+            resonatorRate = std::min (resonatorRate, juce::MathConstants<double>::pi * resonatorFrequencies[k] / resonatorQ[k]);
+    }
+
+    // The output trails the input by the latency.
+    return seriesDecaySeconds (coilRate, resonatorRate, depthNepers) + latencySamples / sampleRate;
 }
 
 void VornhaleDSP::setParameter (int index, float value)
@@ -136,8 +226,8 @@ void VornhaleDSP::updateCoil (float frequency, float resonance)
     const double resonanceControl = resonance;
 
     // 120 Hz to 3960 Hz over the knob, kept well below the oversampled Nyquist rate.
-    const double f0 = std::min (120.0 * std::pow (33.0, frequencyControl), 0.2 * sampleRate);
-    const double q = 2.0 * std::pow (30.0, resonanceControl);
+    const double f0 = std::min (lowestCoilFrequencyHz * std::pow (coilFrequencyRise, frequencyControl), 0.2 * sampleRate);
+    const double q = lowestCoilQ * std::pow (coilQRise, resonanceControl);
     const double k = 0.12 + 0.28 * resonanceControl;
 
     coil.coilFrequency = f0;

@@ -28,6 +28,14 @@ public:
     void setParameter (int index, float value) override;
     void process (juce::AudioBuffer<float>& buffer) override;
     int getLatencySamples() const override;
+    void reset() override;
+
+    // The longest tail over the modes (getTailSecondsInMode), whatever the knobs.
+    double getTailSeconds() const override;
+
+    // How long the effect can sound on after its input stops in one mode, for any knob setting:
+    // the decay of its slowest resonance to 90 dB below the output's peak, plus the latency.
+    double getTailSecondsInMode (int modeIndex) const;
 
     // Retunes the coil's inductances, capacitances, resistances, coupling and corona thresholds
     // for a frequency and resonance (0..1) in the current mode.

@@ -1,0 +1,78 @@
+#include "SwitchCrossfade.h"
+
+#include <algorithm>
+
+void SwitchCrossfade::prepare (int fadeSamples, int warmUpSamples)
+{
+    fadeLength = std::max (1, fadeSamples);
+    warmUpLength = std::max (0, warmUpSamples);
+    snapAtNextBlock = true;
+}
+
+bool SwitchCrossfade::beginBlock (bool switchedIn)
+{
+    target = switchedIn;
+
+    if (snapAtNextBlock)
+    {
+        snapAtNextBlock = false;
+        fadePosition = switchedIn ? fadeLength : 0;
+        warmUpRemaining = 0;
+        running = switchedIn;
+        return false;
+    }
+
+    if (running || ! switchedIn)
+        return false;
+
+    running = true;
+    fadePosition = 0;
+    warmUpRemaining = warmUpLength;
+    return true;
+}
+
+void SwitchCrossfade::apply (juce::AudioBuffer<float>& wet, int startSample, const juce::AudioBuffer<float>& dry,
+                             int numSamples, int numChannels)
+{
+    if (! running)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            wet.copyFrom (channel, startSample, dry, channel, 0, numSamples);
+        return;
+    }
+
+    if (target && fadePosition == fadeLength)
+        return;
+
+    const auto step = target ? 1 : -1;
+    const auto inverseLength = 1.0f / (float) fadeLength;
+
+    // Every channel follows the same course of the fade from the block's starting point.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* out = wet.getWritePointer (channel, startSample);
+        const auto* in = dry.getReadPointer (channel);
+        int position = fadePosition;
+        int warmUp = warmUpRemaining;
+
+        for (int sample = 0; sample < numSamples; ++sample)
+        {
+            if (warmUp > 0)
+                --warmUp;
+            else
+                position = std::clamp (position + step, 0, fadeLength);
+
+            if (position == 0)
+                out[sample] = in[sample];
+            else if (position < fadeLength)
+                out[sample] = in[sample] + (float) position * inverseLength * (out[sample] - in[sample]);
+        }
+    }
+
+    const auto warmed = std::min (warmUpRemaining, numSamples);
+    warmUpRemaining -= warmed;
+    fadePosition = std::clamp (fadePosition + step * (numSamples - warmed), 0, fadeLength);
+
+    if (! target && fadePosition == 0)
+        running = false;
+}

@@ -1,0 +1,72 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The tail the plug-in reports is how long hosts keep processing after the input has gone silent.
+// It must cover the longest ring of every mode, and not overstate it wildly.
+namespace
+{
+// Seconds from the end of a loud burst until the output stays below −90 dBFS, at the knob
+// settings that ring longest in the given mode (found by sweeping the knobs: the bottom of the
+// frequency range, the top of the resonance range, full field and mix, the gap at mid arc).
+double measuredTail (juce::AudioPluginInstance& plugin, float modeNormalised)
+{
+    const double rate = 48000.0;
+    const int blockSize = 512;
+    const float values[] = { 1.0f, 0.5f, 0.0f, 1.0f, 1.0f, modeNormalised, 1.0f };
+    for (int index = 0; index < 7; ++index)
+        plugin.getParameters()[index]->setValueNotifyingHost (values[index]);
+    plugin.prepareToPlay (rate, blockSize);
+
+    const int burstLength = (int) (0.3 * rate);
+    const int totalLength = burstLength + (int) (6.0 * rate);
+    const auto floor = juce::Decibels::decibelsToGain (-90.0f);
+    juce::Random random (5);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int lastAudible = 0;
+
+    for (int start = 0; start < totalLength; start += blockSize)
+    {
+        for (int sample = 0; sample < blockSize; ++sample)
+        {
+            const auto x = start + sample < burstLength ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+            block.setSample (0, sample, x);
+            block.setSample (1, sample, x);
+        }
+
+        plugin.processBlock (block, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int sample = 0; sample < blockSize; ++sample)
+                if (std::abs (block.getSample (channel, sample)) > floor)
+                    lastAudible = std::max (lastAudible, start + sample);
+    }
+
+    return (lastAudible - burstLength) / rate;
+}
+
+TEST (PluginTail, CoversTheLongestRingOfEveryModeAndOverstatesNone)
+{
+    double longest = 0.0;
+    double reported = 0.0;
+
+    for (const float mode : { 0.0f, 0.5f, 1.0f })
+    {
+        const auto plugin = loadBuiltPlugin();
+        ASSERT_NE (plugin, nullptr);
+        const auto tail = measuredTail (*plugin, mode);
+        reported = plugin->getTailLengthSeconds();
+
+        SCOPED_TRACE ("mode " + juce::String (mode));
+        EXPECT_GT (tail, 0.05);
+        EXPECT_LE (tail, reported);
+        longest = std::max (longest, tail);
+    }
+
+    // One figure serves every mode, so it is held to the mode that rings longest.
+    EXPECT_GE (longest, 0.5 * reported);
+}
+} // namespace

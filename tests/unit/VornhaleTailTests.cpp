@@ -1,0 +1,75 @@
+#include "VornhaleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Each mode's own tail, worked out from its slowest resonances, against the ring the engine really
+// makes at the knob settings that ring longest, after a loud burst.
+namespace
+{
+using namespace vornhale_test;
+
+double ringAfterABurst (int modeIndex, double sampleRate)
+{
+    auto engine = makePreparedEngine (sampleRate, 512, modeIndex, 0.0f, 1.0f);
+    engine->setParameter (field, 1.0f);
+    engine->setParameter (arc, 0.5f);
+    engine->setParameter (mix, 1.0f);
+
+    const int burstLength = (int) (0.3 * sampleRate);
+    const int totalLength = burstLength + (int) (6.0 * sampleRate);
+    const auto floor = juce::Decibels::decibelsToGain (-90.0f);
+    juce::Random random (11);
+    juce::AudioBuffer<float> block (2, 512);
+    int lastAudible = 0;
+
+    for (int start = 0; start < totalLength; start += 512)
+    {
+        for (int sample = 0; sample < 512; ++sample)
+        {
+            const auto x = start + sample < burstLength ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+            block.setSample (0, sample, x);
+            block.setSample (1, sample, x);
+        }
+
+        engine->process (block);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int sample = 0; sample < 512; ++sample)
+                if (std::abs (block.getSample (channel, sample)) > floor)
+                    lastAudible = std::max (lastAudible, start + sample);
+    }
+
+    return (lastAudible - burstLength) / sampleRate;
+}
+
+TEST (VornhaleTail, EachModesFigureCoversItsRingAndIsNotTwiceIt)
+{
+    for (const double sampleRate : { 44100.0, 96000.0 })
+        for (const int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+        {
+            SCOPED_TRACE ("mode " + juce::String (modeIndex) + " at " + juce::String (sampleRate) + " Hz");
+            const auto engine = makePreparedEngine (sampleRate, 512, modeIndex);
+            const auto figure = engine->getTailSecondsInMode (modeIndex);
+            const auto ring = ringAfterABurst (modeIndex, sampleRate);
+            EXPECT_LE (ring, figure);
+            EXPECT_GE (ring, 0.5 * figure);
+        }
+}
+
+TEST (VornhaleTail, TheReportedFigureIsTheLongestModesAndHoldsWhateverTheControls)
+{
+    auto engine = makePreparedEngine (48000.0, 512, coilMode);
+    const auto reported = engine->getTailSeconds();
+
+    double longest = 0.0;
+    for (const int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+        longest = std::max (longest, engine->getTailSecondsInMode (modeIndex));
+    EXPECT_EQ (reported, longest);
+
+    for (int slot = 0; slot < 7; ++slot)
+        engine->setParameter (slot, slot == mode ? 2.0f : 0.9f);
+    EXPECT_EQ (engine->getTailSeconds(), reported);
+}
+} // namespace
