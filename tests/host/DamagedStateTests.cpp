@@ -1,3 +1,4 @@
+#include "ComponentState.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,9 @@ protected:
         ASSERT_NE (plugin, nullptr);
 
         setValues (storedKnob, storedMode);
-        juce::MemoryBlock hostState;
-        plugin->getStateInformation (hostState);
-        hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        hostXml = component_state::hostStateOf (*plugin);
         ASSERT_NE (hostXml, nullptr);
-        auto* component = hostXml->getChildByName ("IComponent");
-        ASSERT_NE (component, nullptr);
-        ASSERT_TRUE (componentState.fromBase64Encoding (component->getAllSubText()));
+        componentState = component_state::componentStateIn (*hostXml);
         ASSERT_GT (componentState.getSize(), privateDataIdentifier.length() + 16u);
     }
 
@@ -46,15 +43,7 @@ protected:
     void restoreAndCheck (const juce::MemoryBlock& damaged, const juce::String& description)
     {
         setValues (currentKnob, currentMode);
-
-        auto xml = std::make_unique<juce::XmlElement> (*hostXml);
-        auto* component = xml->getChildByName ("IComponent");
-        component->deleteAllTextElements();
-        component->addTextElement (damaged.toBase64Encoding());
-        juce::MemoryBlock hostState;
-        juce::AudioProcessor::copyXmlToBinary (*xml, hostState);
-
-        plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        component_state::restore (*plugin, *hostXml, damaged);
 
         const auto knob = plugin->getParameters()[knobIndex]->getValue();
         const auto mode = plugin->getParameters()[modeIndex]->getValue();
