@@ -1,5 +1,5 @@
-# The host side of the project (the offline renderer and the tests that load the built module
-# through a real host path) shares one static build of JUCE with VST3 hosting switched on. It is
+# The host side of the project (the offline renderer and the tests that load the built plug-in
+# through a real host path) shares one static build of JUCE with VST3 and LV2 hosting switched on. It is
 # kept apart from the plug-in's own library, which must not carry hosting code.
 add_library(vornhale_juce_host STATIC)
 
@@ -17,6 +17,7 @@ target_compile_definitions(vornhale_juce_host PUBLIC
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STANDALONE_APPLICATION=1
     JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=0)
 

@@ -2,10 +2,25 @@
 
 #include <gtest/gtest.h>
 
-// Hosting a plug-in needs JUCE's message manager, as in any host application.
+#include <cstdlib>
+
+// Hosting a plug-in needs JUCE's message manager, as in any host application. An LV2 host loads
+// the first copy of a plug-in it finds, searching ~/.lv2 first: the tests run with a home of their
+// own, so that an installed copy never stands in for the one this build made.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
+
+    const juce::TemporaryFile home;
+    home.getFile().createDirectory();
+    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        result = RUN_ALL_TESTS();
+    }
+
+    home.getFile().deleteRecursively();
+    return result;
 }

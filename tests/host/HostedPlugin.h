@@ -4,18 +4,22 @@
 
 #include <memory>
 
-// Loads the built module the way a host does, through JUCE's VST3 hosting.
-inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double sampleRate = 48000.0, int blockSize = 512)
+// Loads a built plug-in the way a host does, through JUCE's hosting of its format.
+inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (juce::AudioPluginFormat& format, const juce::String& bundle,
+                                                                 double sampleRate = 48000.0, int blockSize = 512)
 {
-    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, VORNHALE_VST3_BUNDLE);
+    format.findAllTypesForFile (descriptions, bundle);
 
     if (descriptions.isEmpty())
         return nullptr;
 
     juce::String error;
-    juce::AudioPluginFormatManager manager;
-    manager.addFormat (new juce::VST3PluginFormat());
-    return manager.createPluginInstance (*descriptions.getFirst(), sampleRate, blockSize, error);
+    return format.createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
+}
+
+inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double sampleRate = 48000.0, int blockSize = 512)
+{
+    juce::VST3PluginFormat format;
+    return loadBuiltPlugin (format, VORNHALE_VST3_BUNDLE, sampleRate, blockSize);
 }

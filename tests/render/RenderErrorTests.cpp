@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "DemoSavingAPreset", { "--demo", "{}/demo", "--save-preset", "{}/existing.wav" },
                     "the demo writes its own files its own way; leave out --save-preset", 2 },
         ErrorCase { "DemoWithAFileName", { "--demo", "{}/demo", "{}/in.wav" }, "unexpected argument '", 2 },
+        ErrorCase { "PresetNeitherAFileNorAFactoryPreset", { "{}/in.wav", "{}/out.wav", "--preset", "Thunderclap Nine" },
+                    "no preset file or factory preset is called 'Thunderclap Nine'", 2 },
         ErrorCase { "PresetNotAPreset", { "{}/in.wav", "{}/out.wav", "--preset", "{}/text.vstpreset" }, "is not a preset of Vornhale", 3 }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "FactoryPresets.h"
+
 #include "RenderError.h"
 
 #include <cmath>
@@ -102,6 +104,16 @@ private:
             noValue();
             result.command = Command::listParameters;
         }
+        else if (name == "list-presets")
+        {
+            noValue();
+            result.command = Command::listPresets;
+        }
+        else if (name == "write-factory-presets")
+        {
+            result.command = Command::writeFactoryPresets;
+            result.presetFolder = fileFromArgument (value());
+        }
         else if (name == "quiet")
         {
             noValue();
@@ -139,13 +151,31 @@ private:
         else if (name == "plugin")
             options.plugin = fileFromArgument (value());
         else if (name == "preset")
-            options.preset = fileFromArgument (value());
+            choosePreset (value());
         else if (name == "save-preset")
             options.savePreset = fileFromArgument (value());
         else if (! inlineValue && position >= arguments.size())
             usageError ("unknown option --" + name + ", or a parameter without its value");
         else
             options.parameters.push_back ({ name, value() });
+    }
+
+    // A factory preset by name, unless a file of that name exists.
+    void choosePreset (const juce::String& text)
+    {
+        auto& options = result.options;
+        const auto file = fileFromArgument (text);
+        const auto* factory = FactoryPresets::find (text);
+
+        options.preset = juce::File();
+        options.factoryPreset = juce::String();
+
+        if (factory != nullptr && ! file.exists())
+            options.factoryPreset = factory->name;
+        else if (file.exists() || file.hasFileExtension ("vstpreset"))
+            options.preset = file;
+        else
+            usageError ("no preset file or factory preset is called '" + text + "' (--list-presets lists the factory presets)");
     }
 
     void checkPositionals()
@@ -185,7 +215,7 @@ private:
         const RenderOptions defaults;
         const std::pair<bool, const char*> renderOnly[] = {
             { options.sampleFormat != defaults.sampleFormat, "bits" },
-            { options.preset != defaults.preset, "preset" },
+            { options.preset != defaults.preset || options.factoryPreset != defaults.factoryPreset, "preset" },
             { options.savePreset != defaults.savePreset, "save-preset" },
             { options.widenToStereo != defaults.widenToStereo, "stereo" },
             { options.compensateLatency != defaults.compensateLatency, "no-latency-compensation" },
@@ -241,6 +271,8 @@ juce::String usageText()
     return R"(Usage: vornhale-render [options] INPUT OUTPUT
        vornhale-render --demo FOLDER [--plugin PATH] [--quiet]
        vornhale-render --list-parameters [--plugin PATH]
+       vornhale-render --list-presets
+       vornhale-render --write-factory-presets FOLDER [--plugin PATH] [--quiet]
 
 Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the Vornhale VST3 plug-in into the
 WAV file OUTPUT, at the input's sample rate and with its channel count. The output is as long as
@@ -258,7 +290,8 @@ Options:
   --block N              host block size in samples (default 512)
   --stereo               render a mono input in stereo, as on a stereo track, to hear the
                          rotors move between the sides
-  --preset FILE          start from a preset (.vstpreset); parameter options override it
+  --preset FILE|NAME     start from a preset file (.vstpreset) or a factory preset by name;
+                         parameter options override it
   --save-preset FILE     save the settings of this render as a preset
   --no-latency-compensation
                          keep the plug-in's delay instead of lining the output up with the input
@@ -267,6 +300,9 @@ Options:
   --quiet                no progress bar and no summary line
   --demo FOLDER          synthesise a dry guitar phrase and render it through the three modes
   --list-parameters      show the plug-in's parameters and their values
+  --list-presets         list the factory presets with their categories
+  --write-factory-presets FOLDER
+                         write the factory presets as VST3 preset files, a folder per category
   --help                 show this text
 
 Exit status: 0 done, 2 usage or parameter error, 3 input or preset unreadable, 4 plug-in will

@@ -28,6 +28,7 @@ struct RenderOptions
     SampleFormat sampleFormat = SampleFormat::int24;
     std::vector<ParameterSetting> parameters;
     juce::File preset;
+    juce::String factoryPreset; // a factory preset by name, instead of a preset file
     juce::File savePreset;
     bool widenToStereo = false; // a mono input goes through the plug-in's stereo layout
     bool compensateLatency = true;
@@ -41,6 +42,8 @@ enum class Command
     render,
     demo,
     listParameters,
+    listPresets,
+    writeFactoryPresets,
     help
 };
 
@@ -49,6 +52,7 @@ struct CommandLine
     Command command = Command::render;
     RenderOptions options;
     juce::File demoFolder;
+    juce::File presetFolder; // where --write-factory-presets writes
 };
 
 // Throws RenderError (usage) for anything that can be judged without the plug-in.

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "DemoPhrase.h"
+#include "FactoryPresets.h"
 #include "OverviewPicture.h"
 #include "RenderError.h"
 #include "RenderJob.h"
@@ -12,35 +13,23 @@ namespace
 {
 constexpr double demoSampleRate = 48000.0;
 
-struct DemoSetting
+// One factory preset per mode, each chosen to show its mode's character on a clean guitar.
+struct DemoRender
 {
     const char* fileName;
-    const char* title;
-    std::vector<ParameterSetting> parameters;
+    const char* presetName;
 };
 
-// Settings chosen by ear to show each mode's character on a clean guitar.
-const std::vector<DemoSetting>& demoSettings()
-{
-    static const std::vector<DemoSetting> settings {
-        { "coil.wav", "Coil",
-          { { "mode", "coil" }, { "field", "0.5" }, { "arc", "0.45" }, { "frequency", "0.55" }, { "resonance", "0.45" }, { "mix", "0.65" } } },
-        { "tower.wav", "Tower",
-          { { "mode", "tower" }, { "field", "0.55" }, { "arc", "0.6" }, { "frequency", "0.5" }, { "resonance", "0.65" }, { "mix", "0.7" } } },
-        { "wardenclyffe.wav", "Wardenclyffe",
-          { { "mode", "wardenclyffe" }, { "field", "0.7" }, { "arc", "0.5" }, { "frequency", "0.4" }, { "resonance", "0.55" }, { "mix", "0.75" } } },
-    };
-    return settings;
-}
+constexpr DemoRender demoRenders[] { { "coil.wav", "Bench Coil" }, { "tower.wav", "Tower Grit" }, { "wardenclyffe.wav", "Ionosphere" } };
 
-juce::String captionOf (const std::vector<ParameterSetting>& parameters)
+juce::String captionOf (const VornhaleFactoryPreset& preset)
 {
     juce::StringArray parts;
-    for (const auto& parameter : parameters)
-        if (parameter.id != "mode")
-            parts.add (parameter.id + " " + parameter.value);
+    for (const auto& setting : FactoryPresets::settingsOf (preset))
+        if (setting.id != "mode" && setting.id != "active")
+            parts.add (setting.id + " " + setting.value);
 
-    return parts.joinIntoString (", ");
+    return juce::String ("preset ") + preset.name + ": " + parts.joinIntoString (", ");
 }
 
 OverviewTrack trackFrom (const juce::File& file, const juce::String& title, const juce::String& caption)
@@ -67,17 +56,18 @@ void runDemo (const juce::File& folder, const RenderOptions& options)
 
     std::vector<OverviewTrack> tracks { trackFrom (dryFile, "Dry", "plucked-string synthesis, seed fixed") };
 
-    for (const auto& setting : demoSettings())
+    for (const auto& demo : demoRenders)
     {
+        const auto& preset = *FactoryPresets::find (demo.presetName);
         auto renderOptions = options;
         renderOptions.input = dryFile;
-        renderOptions.output = folder.getChildFile (setting.fileName);
-        renderOptions.parameters = setting.parameters;
+        renderOptions.output = folder.getChildFile (demo.fileName);
+        renderOptions.factoryPreset = preset.name;
         renderOptions.force = true;
         renderOptions.widenToStereo = true;
 
         say (describe (render (renderOptions)));
-        tracks.push_back (trackFrom (renderOptions.output, setting.title, captionOf (setting.parameters)));
+        tracks.push_back (trackFrom (renderOptions.output, preset.mode, captionOf (preset)));
     }
 
     const auto pictureFile = folder.getChildFile ("overview.png");

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Demo.h"
+#include "FactoryPresets.h"
 #include "PluginSession.h"
 #include "RenderError.h"
 #include "RenderJob.h"
@@ -27,6 +28,14 @@ int run (const juce::StringArray& arguments)
             std::cout << session.describeParameters();
             break;
         }
+
+        case Command::listPresets:
+            std::cout << FactoryPresets::describeAll();
+            break;
+
+        case Command::writeFactoryPresets:
+            FactoryPresets::writeAll (commandLine.presetFolder, options);
+            break;
 
         case Command::demo:
             runDemo (commandLine.demoFolder, options);

@@ -3,10 +3,13 @@
 #include "RenderError.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #if JUCE_LINUX
  #include <dlfcn.h>
+ #include <fcntl.h>
+ #include <unistd.h>
 #endif
 
 namespace
@@ -64,10 +67,17 @@ float normalisedValue (const NamedParameter& named, const juce::String& text)
     throw RenderError (ExitCode::usage, "--" + named.id + " must be " + describeRange (named) + ", not '" + text + "'");
 }
 
-// Names the reason a module failed to load, which JUCE's plug-in scan does not report.
-juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
+// The folder inside a bundle that holds its shared library for this machine, as each format lays
+// it out.
+juce::File moduleOf (const juce::File& bundle)
 {
-#if JUCE_LINUX
+    if (bundle.hasFileExtension ("lv2"))
+    {
+        const auto libraries = bundle.findChildFiles (juce::File::findFiles, false, "*.so");
+        return libraries.isEmpty() ? bundle.getChildFile ("lib" + bundle.getFileNameWithoutExtension() + ".so")
+                                   : libraries.getFirst();
+    }
+
    #if defined (__aarch64__)
     constexpr auto architecture = "aarch64-linux";
    #elif defined (__i386__)
@@ -76,8 +86,14 @@ juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
     constexpr auto architecture = "x86_64-linux";
    #endif
 
-    // Where the VST3 bundle layout puts the module for this machine.
-    const auto module = bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    return bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+}
+
+// Names the reason a module failed to load, which JUCE's plug-in scan does not report.
+juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
+{
+#if JUCE_LINUX
+    const auto module = moduleOf (bundle);
 
     if (! module.existsAsFile())
         return "it has no module " + quoted (module);
@@ -85,14 +101,54 @@ juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
     if (auto* handle = dlopen (module.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_LOCAL))
     {
         dlclose (handle);
+
+        // LV2 hosts load the first copy of a plug-in they find, and ~/.lv2 is searched first.
+        if (bundle.hasFileExtension ("lv2"))
+            return "its module loads but offers no plug-in, or another copy of the same plug-in is installed "
+                   "(an LV2 host takes the one in ~/.lv2 first)";
+
         return "its module loads but offers no plug-in";
     }
 
     return juce::String (dlerror()).upToFirstOccurrenceOf ("\n", false, false);
 #else
-    return "it holds no VST3 plug-in this host can load";
+    return "it holds no plug-in this host can load";
 #endif
 }
+
+// JUCE's LV2 host first asks lilv for the bundle's path as a plug-in URI, and lilv says on the
+// standard error that a path is no URI: a line that would only puzzle. It is kept from the terminal.
+class QuietStandardError
+{
+public:
+    QuietStandardError()
+    {
+       #if JUCE_LINUX
+        std::fflush (stderr);
+        saved = dup (STDERR_FILENO);
+        const auto nowhere = open ("/dev/null", O_WRONLY);
+        if (saved >= 0 && nowhere >= 0)
+            dup2 (nowhere, STDERR_FILENO);
+        if (nowhere >= 0)
+            close (nowhere);
+       #endif
+    }
+
+    ~QuietStandardError()
+    {
+       #if JUCE_LINUX
+        std::fflush (stderr);
+        if (saved >= 0)
+        {
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+        }
+       #endif
+    }
+
+private:
+    int saved = -1;
+};
 
 void withVST3Client (const juce::AudioPluginInstance& instance,
                      const std::function<void (const juce::ExtensionsVisitor::VST3Client&)>& action)
@@ -119,17 +175,25 @@ PluginSession::PluginSession (const juce::File& bundle)
     if (! bundle.exists())
         fail ("there is no such bundle");
 
-    if (! bundle.isDirectory() || ! bundle.hasFileExtension ("vst3"))
-        fail ("it is not a VST3 bundle (a folder whose name ends in .vst3)");
+    if (! bundle.isDirectory() || ! (bundle.hasFileExtension ("vst3") || bundle.hasFileExtension ("lv2")))
+        fail ("it is not a VST3 or LV2 bundle (a folder whose name ends in .vst3 or .lv2)");
+
+    if (bundle.hasFileExtension ("lv2"))
+        format = std::make_unique<juce::LV2PluginFormat>();
+    else
+        format = std::make_unique<juce::VST3PluginFormat>();
 
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+    {
+        const QuietStandardError quiet;
+        format->findAllTypesForFile (descriptions, bundle.getFullPathName());
+    }
 
     if (descriptions.isEmpty())
         fail (whyModuleWillNotLoad (bundle));
 
     juce::String error;
-    instance = format.createInstanceFromDescription (*descriptions.getFirst(), 48000.0, 512, error);
+    instance = format->createInstanceFromDescription (*descriptions.getFirst(), 48000.0, 512, error);
 
     if (instance == nullptr)
         fail (error.isEmpty() ? juce::String ("the module refused to create an instance") : error);
@@ -137,6 +201,28 @@ PluginSession::PluginSession (const juce::File& bundle)
     for (auto* parameter : instance->getParameters())
         if (parameter != instance->getBypassParameter())
             parameters.push_back ({ idFromName (parameter->getName (64)), parameter, positionNamesOf (*parameter) });
+}
+
+// The instance goes before the format that made it.
+PluginSession::~PluginSession()
+{
+    instance = nullptr;
+}
+
+int PluginSession::prepareAndMeasureLatency (double sampleRate, int blockSize)
+{
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    if (dynamic_cast<juce::LV2PluginFormat*> (format.get()) != nullptr)
+    {
+        juce::AudioBuffer<float> silence (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), blockSize);
+        silence.clear();
+        juce::MidiBuffer noMidi;
+        instance->processBlock (silence, noMidi);
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+
+    return instance->getLatencySamples();
 }
 
 juce::File PluginSession::resolveBundle (const juce::File& chosen)
@@ -189,6 +275,10 @@ void PluginSession::loadPreset (const juce::File& presetFile)
     if (! presetFile.loadFileAsData (bytes))
         throw RenderError (ExitCode::input, "cannot read the preset " + quoted (presetFile));
 
+    if (dynamic_cast<juce::VST3PluginFormat*> (format.get()) == nullptr)
+        throw RenderError (ExitCode::plugin, "preset files are VST3 presets: load them with the VST3 plug-in, not the "
+                                                 + format->getName());
+
     bool loaded = false;
     withVST3Client (*instance, [&] (const auto& client) { loaded = client.setPreset (bytes); });
 
@@ -204,6 +294,10 @@ void PluginSession::loadPreset (const juce::File& presetFile)
 
 juce::MemoryBlock PluginSession::createPreset() const
 {
+    if (dynamic_cast<juce::VST3PluginFormat*> (format.get()) == nullptr)
+        throw RenderError (ExitCode::plugin, "preset files are VST3 presets: save them with the VST3 plug-in, not the "
+                                                 + format->getName());
+
     juce::MemoryBlock bytes;
     withVST3Client (*instance, [&] (const auto& client) { bytes = client.getPreset(); });
 

@@ -15,23 +15,30 @@ struct NamedParameter
     juce::StringArray positionNames; // the positions of a stepped parameter; empty for a knob
 };
 
-// A loaded instance of the plug-in with its parameters named for the command line, and its
-// presets read and written in the VST3 preset format that hosts share.
+// A loaded instance of the plug-in, from its VST3 or its LV2 bundle, with its parameters named for
+// the command line, and its presets read and written in the VST3 preset format that hosts share.
 class PluginSession
 {
 public:
     // Throws RenderError (plugin) that says why the bundle would not load.
     explicit PluginSession (const juce::File& bundle);
+    ~PluginSession();
 
     // The bundle this build produced, then the installed one; `chosen` wins when given.
     static juce::File resolveBundle (const juce::File& chosen);
 
     juce::AudioPluginInstance& processor() { return *instance; }
 
+    // The delay the plug-in reports once prepared. JUCE's LV2 host learns it from the plug-in's
+    // latency port, which the plug-in writes as it processes, so an LV2 plug-in runs one block of
+    // silence first and is then prepared afresh. Prepares the plug-in.
+    int prepareAndMeasureLatency (double sampleRate, int blockSize);
+
     // Throws RenderError (usage) naming the parameter and its range.
     void apply (const std::vector<ParameterSetting>& settings);
 
-    // Throws RenderError (input) when the file is missing or is not a preset of this plug-in.
+    // Throws RenderError (input) when the file is missing or is not a preset of this plug-in,
+    // and RenderError (plugin) when the plug-in is not the VST3, whose format these files are.
     void loadPreset (const juce::File& presetFile);
     juce::MemoryBlock createPreset() const;
 
@@ -40,7 +47,7 @@ public:
 private:
     const NamedParameter& find (const juce::String& id) const;
 
-    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::vector<NamedParameter> parameters;
 };

@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "AudioFiles.h"
+#include "FactoryPresets.h"
 #include "PluginSession.h"
 #include "ProgressDisplay.h"
 #include "RenderError.h"
@@ -38,7 +39,8 @@ void matchChannelLayout (juce::AudioPluginInstance& plugin, int numChannels)
     layout.outputBuses.add (set);
 
     if (! plugin.setBusesLayout (layout))
-        throw RenderError (ExitCode::plugin, plugin.getName() + " does not take " + set.getDescription().toLowerCase() + " audio");
+        throw RenderError (ExitCode::plugin, plugin.getName() + " does not take " + set.getDescription().toLowerCase() + " audio"
+                                                 + (numChannels == 1 ? " in this format (--stereo renders a mono file through its stereo layout)" : ""));
 }
 } // namespace
 
@@ -208,10 +210,13 @@ RenderSummary render (const RenderOptions& options)
     const auto numChannels = options.widenToStereo ? 2 : input.getNumChannels();
     matchChannelLayout (plugin, numChannels);
     plugin.setNonRealtime (true);
-    plugin.prepareToPlay (input.getSampleRate(), options.blockSize);
+    const auto latency = session.prepareAndMeasureLatency (input.getSampleRate(), options.blockSize);
 
     if (options.preset != juce::File())
         session.loadPreset (options.preset);
+
+    if (const auto* factory = FactoryPresets::find (options.factoryPreset))
+        session.apply (FactoryPresets::settingsOf (*factory));
 
     session.apply (options.parameters);
 
@@ -221,7 +226,7 @@ RenderSummary render (const RenderOptions& options)
     summary.sampleRate = input.getSampleRate();
     summary.numChannels = numChannels;
     summary.sampleFormat = options.sampleFormat;
-    summary.latencySamples = plugin.getLatencySamples();
+    summary.latencySamples = latency;
     summary.latencyCompensated = options.compensateLatency;
 
     PendingFile pending (options.output);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+
+// The factory presets: starting points that show what the pedal does, each with what to listen for.
+// This table is their only source: the build makes one VST3 preset file of each from it, through
+// the plug-in itself, and the renderer takes them by name.
+struct VornhaleFactoryPreset
+{
+    const char* name;
+    const char* category;
+    float field;
+    float arc;
+    float frequency;
+    float resonance;
+    float mix;
+    const char* mode;   // the lever's position, by its name
+    const char* listenFor;
+};
+
+inline constexpr std::array<VornhaleFactoryPreset, 14> vornhaleFactoryPresets { {
+    { .name = "Dielectric Whisper", .category = "Clean", .field = 0.2f, .arc = 0.0f, .frequency = 0.45f, .resonance = 0.25f, .mix = 0.3f,
+      .mode = "Coil", .listenFor = "no sparks at all: a faint coil resonance and a slow sway that widen a clean part" },
+    { .name = "Clean Corona", .category = "Clean", .field = 0.35f, .arc = 0.3f, .frequency = 0.55f, .resonance = 0.35f, .mix = 0.45f,
+      .mode = "Coil", .listenFor = "a clean chord that crackles only where it is strummed hardest" },
+    { .name = "Bench Coil", .category = "Clean", .field = 0.5f, .arc = 0.45f, .frequency = 0.55f, .resonance = 0.45f, .mix = 0.65f,
+      .mode = "Coil", .listenFor = "the two-coil resonance around 800 Hz and short bursts of crackle on the attacks" },
+    { .name = "Slow Field Swirl", .category = "Modulation", .field = 0.9f, .arc = 0.1f, .frequency = 0.15f, .resonance = 0.3f, .mix = 0.7f,
+      .mode = "Coil", .listenFor = "slow rotors sweeping a clean chord from speaker to speaker" },
+    { .name = "Low Coil Growl", .category = "Bass", .field = 0.25f, .arc = 0.55f, .frequency = 0.2f, .resonance = 0.6f, .mix = 0.5f,
+      .mode = "Coil", .listenFor = "a coil tuned low that growls under each bass note" },
+    { .name = "Static Rain", .category = "Sound design", .field = 0.4f, .arc = 0.9f, .frequency = 0.9f, .resonance = 0.8f, .mix = 1.0f,
+      .mode = "Coil", .listenFor = "fully wet high crackle, like rain on a hot transformer" },
+    { .name = "Three-Coil Lead", .category = "Lead", .field = 0.45f, .arc = 0.65f, .frequency = 0.6f, .resonance = 0.7f, .mix = 0.75f,
+      .mode = "Tower", .listenFor = "a driven lead tone whose every pick attack sparks" },
+    { .name = "Tower Grit", .category = "Drive", .field = 0.55f, .arc = 0.6f, .frequency = 0.5f, .resonance = 0.65f, .mix = 0.7f,
+      .mode = "Tower", .listenFor = "broadband grit on the attacks and a shimmer as the faster rotors sweep the tail" },
+    { .name = "Fast Rotor Shimmer", .category = "Modulation", .field = 0.85f, .arc = 0.2f, .frequency = 0.85f, .resonance = 0.35f, .mix = 0.6f,
+      .mode = "Tower", .listenFor = "quick rotors that make a chord shimmer and flutter" },
+    { .name = "Spark Bus", .category = "Drums", .field = 0.3f, .arc = 0.75f, .frequency = 0.7f, .resonance = 0.55f, .mix = 0.35f,
+      .mode = "Tower", .listenFor = "spark grit riding on every drum hit, the kit itself left mostly dry" },
+    { .name = "Arc Storm", .category = "Sound design", .field = 0.6f, .arc = 1.0f, .frequency = 0.5f, .resonance = 0.9f, .mix = 1.0f,
+      .mode = "Tower", .listenFor = "fully wet spark noise that follows the input's loudness" },
+    { .name = "Schumann Rumble", .category = "Bass", .field = 0.8f, .arc = 0.35f, .frequency = 0.25f, .resonance = 0.5f, .mix = 0.6f,
+      .mode = "Wardenclyffe", .listenFor = "a rumbling bed below 40 Hz under a bass line" },
+    { .name = "Ionosphere", .category = "Ambient", .field = 0.7f, .arc = 0.5f, .frequency = 0.4f, .resonance = 0.55f, .mix = 0.75f,
+      .mode = "Wardenclyffe", .listenFor = "Schumann resonators under the notes, crackle in the decays and a quick flutter" },
+    { .name = "Earth Current", .category = "Ambient", .field = 1.0f, .arc = 0.2f, .frequency = 0.1f, .resonance = 0.8f, .mix = 0.85f,
+      .mode = "Wardenclyffe", .listenFor = "a deep, slow-breathing resonance that hangs on after every chord" },
+} };

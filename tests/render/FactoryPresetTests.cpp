@@ -1,0 +1,144 @@
+#include "RenderTestSupport.h"
+
+#include "BassPhrase.h"
+#include "DemoPhrase.h"
+#include "DrumLoop.h"
+#include "FactoryPresets.h"
+#include "MemoryRender.h"
+#include "PluginSession.h"
+
+#include <cmath>
+
+// The factory presets as users meet them: files written through the plug-in that hosts load as
+// their own, taken by name by the renderer, and none of them too hot on guitar, bass or drums.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+juce::AudioProcessorParameter& parameterCalled (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64).equalsIgnoreCase (id))
+            return *parameter;
+
+    throw std::runtime_error ("no parameter " + id.toStdString());
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+TEST (FactoryPresets, FilesAreTheSameFromRunToRunAndLoadWithExactlyTheirValues)
+{
+    const ScratchFolder folder;
+    for (const auto* name : { "first", "second" })
+    {
+        const auto run = runTool ({ "--write-factory-presets", folder.file (name).getFullPathName(), "--quiet" });
+        ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    }
+
+    PluginSession session (PluginSession::resolveBundle ({}));
+    auto& plugin = session.processor();
+    const std::vector<ParameterSetting> elsewhere { { "field", "0.987" }, { "arc", "0.013" }, { "frequency", "0.987" },
+                                                   { "resonance", "0.013" }, { "mix", "0.987" }, { "mode", "1" },
+                                                   { "active", "off" } };
+
+    for (const auto& preset : vornhaleFactoryPresets)
+    {
+        SCOPED_TRACE (preset.name);
+        const auto file = FactoryPresets::fileIn (folder.file ("first"), preset);
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (bytesOf (file), bytesOf (FactoryPresets::fileIn (folder.file ("second"), preset)));
+
+        session.apply (elsewhere);
+        session.loadPreset (file);
+
+        const std::pair<const char*, float> knobs[] { { "field", preset.field }, { "arc", preset.arc },
+                                                      { "frequency", preset.frequency }, { "resonance", preset.resonance },
+                                                      { "mix", preset.mix } };
+        for (const auto& [id, value] : knobs)
+            EXPECT_NEAR (parameterCalled (plugin, id).getValue(), value, 1.0e-6f) << id;
+
+        auto& mode = parameterCalled (plugin, "mode");
+        EXPECT_EQ (mode.getText (mode.getValue(), 64), preset.mode);
+        EXPECT_EQ (parameterCalled (plugin, "active").getValue(), 1.0f);
+    }
+}
+
+TEST (FactoryPresets, TheRendererTakesThemByNameAndListsThem)
+{
+    const ScratchFolder folder;
+    writeAudioFile (folder.file ("in.wav"), makeTestSignal (1, 24000, sampleRate), sampleRate, 24);
+
+    const auto& preset = vornhaleFactoryPresets.back();
+    juce::StringArray byName { folder.file ("in.wav").getFullPathName(), folder.file ("by-name.wav").getFullPathName(),
+                               "--preset", juce::String (preset.name).toUpperCase(), "--bits", "32f" };
+    juce::StringArray byValues { folder.file ("in.wav").getFullPathName(), folder.file ("by-values.wav").getFullPathName(), "--bits", "32f" };
+    for (const auto& setting : FactoryPresets::settingsOf (preset))
+        byValues.addArray ({ "--" + setting.id, setting.value });
+
+    ASSERT_EQ (runTool (byName).exitCode, 0);
+    ASSERT_EQ (runTool (byValues).exitCode, 0);
+    const auto named = readAudioFile (folder.file ("by-name.wav")).samples;
+    const auto valued = readAudioFile (folder.file ("by-values.wav")).samples;
+    ASSERT_EQ (named.getNumSamples(), valued.getNumSamples());
+    EXPECT_EQ (firstDifference (named, valued), -1);
+
+    const auto listing = runTool ({ "--list-presets" });
+    ASSERT_EQ (listing.exitCode, 0);
+    ASSERT_EQ (listing.lines.size(), (int) vornhaleFactoryPresets.size());
+    for (size_t index = 0; index < vornhaleFactoryPresets.size(); ++index)
+    {
+        EXPECT_TRUE (listing.lines[(int) index].startsWith (vornhaleFactoryPresets[index].name)) << listing.lines[(int) index];
+        EXPECT_TRUE (listing.lines[(int) index].contains (vornhaleFactoryPresets[index].category)) << listing.lines[(int) index];
+    }
+}
+
+// The pedal has no output level, so each preset's balance must keep every phrase below -0.3 dBFS,
+// its ring included, on a stereo track as the demo renders it.
+TEST (FactoryPresets, EveryPresetStaysBelowThePeakBarOnGuitarBassAndDrums)
+{
+    PluginSession session (PluginSession::resolveBundle ({}));
+    auto& plugin = session.processor();
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (plugin.setBusesLayout (stereo));
+
+    const std::pair<const char*, juce::AudioBuffer<float>> phrases[] {
+        { "guitar", synthesiseDemoPhrase (sampleRate) }, { "bass", synthesiseBassPhrase (sampleRate) }, { "drums", synthesiseDrumLoop (sampleRate) }
+    };
+    const auto bar = juce::Decibels::decibelsToGain (-0.3f);
+
+    for (const auto& [name, mono] : phrases)
+    {
+        juce::AudioBuffer<float> input (2, mono.getNumSamples());
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, 0, mono, 0, 0, mono.getNumSamples());
+        ASSERT_NEAR (mono.getMagnitude (0, mono.getNumSamples()), 0.5f, 1.0e-6f) << name << " peaks at -6 dBFS";
+
+        for (const auto& preset : vornhaleFactoryPresets)
+        {
+            SCOPED_TRACE (juce::String (preset.name) + " on " + name);
+            session.apply (FactoryPresets::settingsOf (preset));
+            const auto latency = session.prepareAndMeasureLatency (sampleRate, 512);
+            const auto output = renderInMemory (plugin, input, 512, latency, (int) (2.0 * sampleRate));
+
+            float peak = 0.0f;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                {
+                    const auto sample = output.getSample (channel, i);
+                    ASSERT_TRUE (std::isfinite (sample));
+                    peak = std::max (peak, std::abs (sample));
+                }
+
+            EXPECT_LT (peak, bar) << "peak " << juce::Decibels::gainToDecibels (peak) << " dBFS";
+            EXPECT_GT (peak, 0.01f) << "a preset is heard";
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,158 @@
+#include "AudioFiles.h"
+#include "BassPhrase.h"
+#include "DemoPhrase.h"
+#include "DrumLoop.h"
+#include "FactoryPresets.h"
+#include "MemoryRender.h"
+#include "PluginSession.h"
+#include "RenderError.h"
+
+#include <juce_events/juce_events.h>
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+// Prints, for every factory preset, its values, how much louder or quieter than the dry input it
+// makes each of the three phrases (EBU R128 integrated loudness, in LU) and its highest peak, as
+// a Markdown table ordered from the loudest preset to the quietest. With --write-phrases FOLDER it
+// also writes the three dry phrases there (guitar.wav, bass.wav, drums.wav), to audition presets on.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double ringOutSeconds = 2.0;
+
+struct Phrase
+{
+    const char* name;
+    juce::AudioBuffer<float> audio;   // stereo: the mono phrase on both sides, as on a stereo track
+};
+
+juce::AudioBuffer<float> onBothSides (const juce::AudioBuffer<float>& mono)
+{
+    juce::AudioBuffer<float> stereo (2, mono.getNumSamples());
+    stereo.copyFrom (0, 0, mono, 0, 0, mono.getNumSamples());
+    stereo.copyFrom (1, 0, mono, 0, 0, mono.getNumSamples());
+    return stereo;
+}
+
+double integratedLoudness (const juce::AudioBuffer<float>& stereo)
+{
+    const std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> meter (
+        ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I), [] (ebur128_state* state) { ebur128_destroy (&state); });
+
+    std::vector<float> interleaved ((size_t) stereo.getNumSamples() * 2);
+    for (int i = 0; i < stereo.getNumSamples(); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            interleaved[(size_t) (2 * i + channel)] = stereo.getSample (channel, i);
+
+    ebur128_add_frames_float (meter.get(), interleaved.data(), (size_t) stereo.getNumSamples());
+    double loudness = 0.0;
+    ebur128_loudness_global (meter.get(), &loudness);
+    return loudness;
+}
+
+struct Row
+{
+    const VornhaleFactoryPreset* preset;
+    double changes[3];
+    float peak;
+};
+
+juce::String formatChange (double change)
+{
+    return (change >= 0.0 ? "+" : "") + juce::String (change, 1);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    try
+    {
+        juce::File bundle, phraseFolder;
+        if ((argc - 1) % 2 != 0)
+            throw RenderError (ExitCode::usage, "usage: vornhale-preset-report [--plugin PATH] [--write-phrases FOLDER]");
+
+        for (int i = 1; i + 1 < argc; i += 2)
+        {
+            const juce::String option (argv[i]);
+            const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[i + 1]));
+            if (option == "--plugin")
+                bundle = path;
+            else if (option == "--write-phrases")
+                phraseFolder = path;
+            else
+                throw RenderError (ExitCode::usage, "usage: vornhale-preset-report [--plugin PATH] [--write-phrases FOLDER]");
+        }
+
+        PluginSession session (PluginSession::resolveBundle (bundle));
+        auto& plugin = session.processor();
+
+        juce::AudioProcessor::BusesLayout stereo;
+        stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+        stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+        plugin.setBusesLayout (stereo);
+
+        const Phrase phrases[] { { "guitar", onBothSides (synthesiseDemoPhrase (sampleRate)) },
+                                 { "bass", onBothSides (synthesiseBassPhrase (sampleRate)) },
+                                 { "drums", onBothSides (synthesiseDrumLoop (sampleRate)) } };
+        const auto ringOut = (int) (ringOutSeconds * sampleRate);
+
+        if (phraseFolder != juce::File())
+        {
+            if (! phraseFolder.createDirectory())
+                throw RenderError (ExitCode::output, "cannot create the folder " + quoted (phraseFolder));
+            for (const auto& phrase : phrases)
+                writeWavFile (phraseFolder.getChildFile (juce::String (phrase.name) + ".wav"), phrase.audio, sampleRate, SampleFormat::float32);
+        }
+
+        std::vector<Row> rows;
+        for (const auto& preset : vornhaleFactoryPresets)
+        {
+            Row row { &preset, {}, 0.0f };
+            for (size_t index = 0; index < 3; ++index)
+            {
+                const auto& phrase = phrases[index];
+                juce::AudioBuffer<float> dry (2, phrase.audio.getNumSamples() + ringOut);
+                dry.clear();
+                for (int channel = 0; channel < 2; ++channel)
+                    dry.copyFrom (channel, 0, phrase.audio, channel, 0, phrase.audio.getNumSamples());
+
+                // Each render starts from rest, as a freshly loaded preset would.
+                session.apply (FactoryPresets::settingsOf (preset));
+                const auto latency = session.prepareAndMeasureLatency (sampleRate, blockSize);
+                const auto wet = renderInMemory (plugin, phrase.audio, blockSize, latency, ringOut);
+
+                row.changes[index] = integratedLoudness (wet) - integratedLoudness (dry);
+                row.peak = std::max (row.peak, wet.getMagnitude (0, wet.getNumSamples()));
+            }
+            rows.push_back (row);
+        }
+
+        std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b)
+                   { return a.changes[0] + a.changes[1] + a.changes[2] > b.changes[0] + b.changes[1] + b.changes[2]; });
+
+        std::cout << "| Preset | Category | Mode | Field | Arc | Frequency | Resonance | Mix | Guitar | Bass | Drums | Peak | Listen for |\n"
+                  << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+        for (const auto& row : rows)
+        {
+            const auto& p = *row.preset;
+            std::cout << "| " << p.name << " | " << p.category << " | " << p.mode << " | " << p.field << " | " << p.arc
+                      << " | " << p.frequency << " | " << p.resonance << " | " << p.mix << " | "
+                      << formatChange (row.changes[0]) << " | " << formatChange (row.changes[1]) << " | "
+                      << formatChange (row.changes[2]) << " | "
+                      << juce::String (juce::Decibels::gainToDecibels (row.peak), 1) << " dBFS | " << p.listenFor << " |\n";
+        }
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "vornhale-preset-report: " << error.what() << std::endl;
+        return 1;
+    }
+}

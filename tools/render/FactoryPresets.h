@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include "products/vornhale/VornhaleFactoryPresets.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// The factory presets as the renderer uses them: by name, as parameter settings, and written out
+// as VST3 preset files through the plug-in itself.
+namespace FactoryPresets
+{
+// Matched without regard to letter case; null when no factory preset has the name.
+const VornhaleFactoryPreset* find (const juce::String& name);
+
+// All seven controls, the footswitch on, as the command line would give them.
+std::vector<ParameterSetting> settingsOf (const VornhaleFactoryPreset&);
+
+// One line per preset: its name, category and what to listen for.
+juce::String describeAll();
+
+// Where a preset's file goes inside a preset folder: a folder per category, as hosts list them.
+juce::File fileIn (const juce::File& folder, const VornhaleFactoryPreset&);
+
+// Writes every factory preset into `folder`, replacing earlier copies, through the plug-in that
+// `options` names. Throws RenderError.
+void writeAll (const juce::File& folder, const RenderOptions& options);
+} // namespace FactoryPresets
