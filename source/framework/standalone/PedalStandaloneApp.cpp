@@ -1,0 +1,93 @@
+#include "PedalStandaloneApp.h"
+
+#include <csignal>
+
+namespace
+{
+// The signal handler only records the request; the message thread acts on it.
+volatile std::sig_atomic_t quitRequested = 0;
+
+extern "C" void requestQuit (int)
+{
+    quitRequested = 1;
+}
+
+constexpr int tickMilliseconds = 100;
+constexpr int ticksBetweenSaves = 10;
+} // namespace
+
+const juce::String PedalStandaloneApp::getApplicationName()
+{
+    return JucePlugin_Name;
+}
+
+const juce::String PedalStandaloneApp::getApplicationVersion()
+{
+    return JucePlugin_VersionString;
+}
+
+void PedalStandaloneApp::initialise (const juce::String&)
+{
+    settings = openStandaloneSettings (getApplicationName());
+
+    juce::String settingsNotice;
+    if (settings.setAside != juce::File())
+        settingsNotice = "The settings file could not be read; it is kept as " + settings.setAside.getFileName()
+                         + " and the app started from defaults.";
+
+    holder = std::make_unique<juce::StandalonePluginHolder> (settings.file.get(), false);
+    window = std::make_unique<PedalStandaloneWindow> (getApplicationName(), *holder, settingsNotice);
+
+    // JUCE quits on SIGINT without saving the plug-in's state, and SIGTERM would end the app on the
+    // spot: both now end it as closing its window does.
+    struct sigaction action {};
+    action.sa_handler = requestQuit;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGINT, &action, nullptr);
+    sigaction (SIGTERM, &action, nullptr);
+
+    startTimer (tickMilliseconds);
+}
+
+void PedalStandaloneApp::timerCallback()
+{
+    if (quitRequested != 0)
+    {
+        quitRequested = 0;
+        systemRequestedQuit();
+        return;
+    }
+
+    if (++ticksSinceSaving >= ticksBetweenSaves)
+        saveEverything();
+}
+
+// A value that has not changed leaves the file untouched, so this costs a write only after a change.
+void PedalStandaloneApp::saveEverything()
+{
+    ticksSinceSaving = 0;
+
+    if (holder == nullptr || settings.file == nullptr)
+        return;
+
+    holder->savePluginState();
+    holder->saveAudioDeviceState();
+    settings.file->saveIfNeeded();
+}
+
+void PedalStandaloneApp::systemRequestedQuit()
+{
+    saveEverything();
+    quit();
+}
+
+void PedalStandaloneApp::shutdown()
+{
+    stopTimer();
+    saveEverything();
+    window = nullptr;
+    holder = nullptr;
+
+    if (settings.file != nullptr)
+        settings.file->saveIfNeeded();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PedalStandaloneWindow.h"
+#include "StandaloneSettings.h"
+
+#include "StandaloneHolder.h"
+
+#include <memory>
+
+// The pedal as an app of its own: the plug-in in JUCE's standalone holder, played through the
+// audio device chosen in its settings, in a PedalStandaloneWindow. Everything the player sets (the
+// pedal's controls, the audio device, unmuting the input) is kept in the settings file as it
+// changes and again when the app ends, also when it is ended by SIGINT or SIGTERM from a terminal
+// or a session manager.
+class PedalStandaloneApp : public juce::JUCEApplication,
+                           private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+private:
+    void timerCallback() override;
+    void saveEverything();
+
+    StandaloneSettings settings;
+    std::unique_ptr<juce::StandalonePluginHolder> holder;
+    std::unique_ptr<PedalStandaloneWindow> window;
+    int ticksSinceSaving = 0;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ChildProcessGuard.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <memory>
+
+// A JACK server of the test's own, on the dummy driver: no sound card and no realtime rights
+// needed. Clients this process and its children open find it through JACK_DEFAULT_SERVER.
+class JackTestServer
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int periodSize = 256;
+
+    explicit JackTestServer (const juce::File& logFolder);
+
+    bool isReady() const noexcept { return ready; }
+
+    // The full names of a client's audio ports, inputs or outputs, in their order.
+    static juce::StringArray portsOf (const juce::String& clientName, bool inputs);
+
+    // The latency JACK has for a port, in the capture direction (from the signal's source to the
+    // port) or the playback direction (from the port to where the signal is heard), the largest of
+    // its range; -1 when there is no such port.
+    static int latencyOf (const juce::String& portName, bool capture);
+
+private:
+    std::unique_ptr<ChildProcessGuard> jackd;
+    bool ready = false;
+};
+
+// A player client and a recorder client: what the player plays into some ports, the recorder
+// takes from others, the two counted from the same cycle, so that a signal through a client
+// between them comes back with exactly that client's delay.
+class JackPlayRecord
+{
+public:
+    explicit JackPlayRecord (int numChannels);
+    ~JackPlayRecord();
+
+    bool isOpen() const noexcept { return player != nullptr && recorder != nullptr; }
+
+    bool connect (const juce::StringArray& playInto, const juce::StringArray& recordFrom);
+
+    // Plays the signal and records as long again plus extraSamples; blocks until done.
+    juce::AudioBuffer<float> playAndRecord (const juce::AudioBuffer<float>& signal, int extraSamples);
+
+private:
+    static int processPlayer (jack_nframes_t, void*);
+    static int processRecorder (jack_nframes_t, void*);
+
+    jack_client_t* player = nullptr;
+    jack_client_t* recorder = nullptr;
+    std::vector<jack_port_t*> outputs, inputs;
+    juce::AudioBuffer<float> toPlay, recorded;
+    std::atomic<jack_nframes_t> startFrame { 0 };
+    std::atomic<bool> armed { false };
+    std::atomic<int> recordedUpTo { 0 };
+};
