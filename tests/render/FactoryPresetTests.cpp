@@ -8,6 +8,7 @@
 #include "PluginSession.h"
 
 #include <cmath>
+#include <cstdlib>
 
 // The factory presets as users meet them: files written through the plug-in that hosts load as
 // their own, taken by name by the renderer, and none of them too hot on guitar, bass or drums.
@@ -96,6 +97,45 @@ TEST (FactoryPresets, TheRendererTakesThemByNameAndListsThem)
         EXPECT_TRUE (listing.lines[(int) index].contains (vornhaleFactoryPresets[index].category)) << listing.lines[(int) index];
     }
 }
+
+#ifdef VORNHALE_LV2_BUNDLE
+// The same presets as an LV2 preset bundle: every one listed for the plug-in by the LV2 tools, and
+// each one's state setting exactly its values in the LV2 plug-in.
+TEST (FactoryPresets, TheLv2PresetBundleListsThemAndEachLoads)
+{
+    const ScratchFolder folder;
+    const auto presets = folder.file ("Vornhale-presets.lv2");
+    const auto run = runTool ({ "--write-factory-presets", presets.getFullPathName(), "--plugin", VORNHALE_LV2_BUNDLE, "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+
+    juce::ChildProcess lv2info;
+    setenv ("LV2_PATH", (folder.file ({}).getFullPathName() + ":" + juce::File (VORNHALE_LV2_BUNDLE).getParentDirectory().getFullPathName()).toRawUTF8(), 1);
+    ASSERT_TRUE (lv2info.start (juce::StringArray { "lv2info", "urn:brackwellaudio:vornhale" }));
+    const auto listed = lv2info.readAllProcessOutput().fromFirstOccurrenceOf ("Presets:", false, false).upToFirstOccurrenceOf ("Port 0", false, false);
+    unsetenv ("LV2_PATH");
+    for (const auto& preset : vornhaleFactoryPresets)
+        EXPECT_TRUE (listed.contains (juce::String (preset.name) + "\n")) << preset.name << " in " << listed;
+
+    PluginSession session (juce::File (VORNHALE_LV2_BUNDLE));
+    auto& plugin = session.processor();
+    for (const auto& preset : vornhaleFactoryPresets)
+    {
+        SCOPED_TRACE (preset.name);
+        const auto text = presets.getChildFile (juce::String (preset.name).toLowerCase().replaceCharacter (' ', '-') + ".ttl").loadFileAsString();
+        ASSERT_TRUE (text.contains ("rdfs:label \"" + juce::String (preset.name) + "\""));
+
+        session.apply ({ { "field", "0.987" }, { "mode", "1" } });
+        session.hostState();
+        plugin.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        session.hostState();
+
+        EXPECT_NEAR (parameterCalled (plugin, "field").getValue(), preset.field, 1.0e-6f);
+        EXPECT_NEAR (parameterCalled (plugin, "mix").getValue(), preset.mix, 1.0e-6f);
+        auto& mode = parameterCalled (plugin, "mode");
+        EXPECT_EQ (mode.getText (mode.getValue(), 64), preset.mode);
+    }
+}
+#endif
 
 // The pedal has no output level, so each preset's balance must keep every phrase below -0.3 dBFS,
 // its ring included, on a stereo track as the demo renders it.

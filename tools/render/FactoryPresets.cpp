@@ -40,9 +40,101 @@ juce::File fileIn (const juce::File& folder, const VornhaleFactoryPreset& preset
     return folder.getChildFile (preset.category).getChildFile (juce::String (preset.name) + ".vstpreset");
 }
 
+namespace
+{
+const juce::String lv2Prefixes = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                                 "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+                                 "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                                 "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                 "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
+
+juce::String slugOf (const juce::String& name)
+{
+    return name.toLowerCase().replaceCharacter (' ', '-').retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789-");
+}
+
+// A Turtle string literal: the plug-in's state text is JUCE's base64, which needs no escapes, but
+// a name or a line of text may hold a quote.
+juce::String quotedLiteral (const juce::String& text)
+{
+    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
+}
+
+// JUCE's LV2 plug-in keeps its state under the property <plug-in URI>:StateString, as a string;
+// the host hands it over in Turtle.
+juce::String stateStringIn (const juce::String& hostState, const juce::String& property)
+{
+    const auto afterProperty = hostState.fromFirstOccurrenceOf ("<" + property + ">", false, false);
+    return afterProperty.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+}
+
+// The factory presets as an LV2 preset bundle of their own: a file per preset holding the
+// plug-in's own state, each in a bank named after its category, all listed in the manifest that
+// LV2 hosts read.
+void writeLv2Bundle (const juce::File& folder, PluginSession& session, const RenderOptions& options)
+{
+    if (! folder.createDirectory())
+        throw RenderError (ExitCode::output, "cannot create the folder " + quoted (folder));
+
+    const auto pluginUri = session.processor().getPluginDescription().fileOrIdentifier;
+    const auto stateProperty = pluginUri + ":StateString";
+    const auto bankUri = [&] (const juce::String& category) { return "<" + pluginUri + ":bank:" + slugOf (category) + ">"; };
+    const auto presetUri = [&] (const VornhaleFactoryPreset& preset) { return "<" + pluginUri + ":preset:" + slugOf (preset.name) + ">"; };
+
+    juce::String manifest = lv2Prefixes;
+    manifest << "<" << stateProperty << ">\n\ta rdf:Property ;\n\trdfs:label \"plug-in state\" .\n\n";
+
+    juce::StringArray categories;
+    for (const auto& preset : vornhaleFactoryPresets)
+        categories.addIfNotAlreadyThere (preset.category);
+    for (const auto& category : categories)
+        manifest << bankUri (category) << "\n\ta pset:Bank ;\n\trdfs:label " << quotedLiteral (category) << " .\n\n";
+
+    for (const auto& preset : vornhaleFactoryPresets)
+    {
+        session.apply (settingsOf (preset));
+        const auto hostState = session.hostState().toString();
+        const auto state = stateStringIn (hostState, stateProperty);
+        if (state.isEmpty())
+            throw RenderError (ExitCode::plugin, "the plug-in gave no state for the preset " + juce::String (preset.name));
+
+        const auto file = folder.getChildFile (slugOf (preset.name) + ".ttl");
+        juce::String text = lv2Prefixes;
+        text << presetUri (preset) << "\n"
+             << "\ta pset:Preset ;\n"
+             << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
+             << "\trdfs:label " << quotedLiteral (preset.name) << " ;\n"
+             << "\trdfs:comment " << quotedLiteral (preset.listenFor) << " ;\n"
+             << "\tpset:bank " << bankUri (preset.category) << " ;\n"
+             << "\tstate:state [\n"
+             << "\t\t<" << stateProperty << "> " << quotedLiteral (state) << "\n"
+             << "\t] .\n";
+
+        PendingFile pending (file);
+        pending.write (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+        pending.commit();
+
+        manifest << presetUri (preset) << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << pluginUri << "> ;\n"
+                 << "\trdfs:seeAlso <" << file.getFileName() << "> .\n\n";
+
+        if (! options.quiet)
+            std::cout << file.getFullPathName() << std::endl;
+    }
+
+    PendingFile pendingManifest (folder.getChildFile ("manifest.ttl"));
+    pendingManifest.write (juce::MemoryBlock (manifest.toRawUTF8(), manifest.getNumBytesAsUTF8()));
+    pendingManifest.commit();
+}
+} // namespace
+
 void writeAll (const juce::File& folder, const RenderOptions& options)
 {
     PluginSession session (PluginSession::resolveBundle (options.plugin));
+    if (session.isLv2())
+    {
+        writeLv2Bundle (folder, session, options);
+        return;
+    }
 
     for (const auto& preset : vornhaleFactoryPresets)
     {

@@ -25,6 +25,7 @@ juce::String describeAll();
 juce::File fileIn (const juce::File& folder, const VornhaleFactoryPreset&);
 
 // Writes every factory preset into `folder`, replacing earlier copies, through the plug-in that
-// `options` names. Throws RenderError.
+// `options` names: for the VST3, VST3 preset files; for the LV2, an LV2 preset bundle (the folder
+// should then end in .lv2). Throws RenderError.
 void writeAll (const juce::File& folder, const RenderOptions& options);
 } // namespace FactoryPresets

@@ -209,20 +209,49 @@ PluginSession::~PluginSession()
     instance = nullptr;
 }
 
+bool PluginSession::isLv2() const
+{
+    return dynamic_cast<juce::LV2PluginFormat*> (format.get()) != nullptr;
+}
+
+namespace
+{
+void processSilence (juce::AudioPluginInstance& plugin, int blockSize)
+{
+    juce::AudioBuffer<float> silence (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer noMidi;
+    plugin.processBlock (silence, noMidi);
+}
+} // namespace
+
 int PluginSession::prepareAndMeasureLatency (double sampleRate, int blockSize)
 {
     instance->prepareToPlay (sampleRate, blockSize);
+    preparedBlockSize = blockSize;
 
-    if (dynamic_cast<juce::LV2PluginFormat*> (format.get()) != nullptr)
+    if (isLv2())
     {
-        juce::AudioBuffer<float> silence (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), blockSize);
-        silence.clear();
-        juce::MidiBuffer noMidi;
-        instance->processBlock (silence, noMidi);
+        processSilence (*instance, blockSize);
         instance->prepareToPlay (sampleRate, blockSize);
     }
 
     return instance->getLatencySamples();
+}
+
+juce::MemoryBlock PluginSession::hostState()
+{
+    if (isLv2())
+    {
+        if (preparedBlockSize == 0)
+            prepareAndMeasureLatency (48000.0, 512);
+
+        processSilence (*instance, preparedBlockSize);
+    }
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    return state;
 }
 
 juce::File PluginSession::resolveBundle (const juce::File& chosen)
@@ -275,7 +304,7 @@ void PluginSession::loadPreset (const juce::File& presetFile)
     if (! presetFile.loadFileAsData (bytes))
         throw RenderError (ExitCode::input, "cannot read the preset " + quoted (presetFile));
 
-    if (dynamic_cast<juce::VST3PluginFormat*> (format.get()) == nullptr)
+    if (isLv2())
         throw RenderError (ExitCode::plugin, "preset files are VST3 presets: load them with the VST3 plug-in, not the "
                                                  + format->getName());
 
@@ -294,7 +323,7 @@ void PluginSession::loadPreset (const juce::File& presetFile)
 
 juce::MemoryBlock PluginSession::createPreset() const
 {
-    if (dynamic_cast<juce::VST3PluginFormat*> (format.get()) == nullptr)
+    if (isLv2())
         throw RenderError (ExitCode::plugin, "preset files are VST3 presets: save them with the VST3 plug-in, not the "
                                                  + format->getName());
 

@@ -29,6 +29,14 @@ public:
 
     juce::AudioPluginInstance& processor() { return *instance; }
 
+    bool isLv2() const;
+
+    // The plug-in's whole state as its host stores it, after the values set through apply() or a
+    // state given to it have reached the plug-in. JUCE's LV2 host hands them over while it
+    // processes, so an LV2 plug-in first runs a block of silence (prepared first, if it was not).
+    // For an LV2 plug-in this is Turtle text.
+    juce::MemoryBlock hostState();
+
     // The delay the plug-in reports once prepared. JUCE's LV2 host learns it from the plug-in's
     // latency port, which the plug-in writes as it processes, so an LV2 plug-in runs one block of
     // silence first and is then prepared afresh. Prepares the plug-in.
@@ -49,5 +57,6 @@ private:
 
     std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    int preparedBlockSize = 0;   // 0 until prepared here
     std::vector<NamedParameter> parameters;
 };
