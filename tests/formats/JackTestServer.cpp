@@ -9,7 +9,10 @@ JackTestServer::JackTestServer (const juce::File& logFolder)
     setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-    jackd = std::make_unique<ChildProcessGuard> (juce::StringArray { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
+    // Synchronous, with a long client timeout: on a loaded test machine a client that is late for a
+    // cycle delays that cycle instead of dropping out of it, so what is played is all recorded.
+    jackd = std::make_unique<ChildProcessGuard> (juce::StringArray { "jackd", "--no-realtime", "--sync", "--timeout", "10000",
+                                                                     "-n", name, "-d", "dummy",
                                                                      "-r", juce::String ((int) sampleRate),
                                                                      "-p", juce::String (periodSize), "-C", "2", "-P", "2" },
                                                  logFolder.getChildFile ("jackd.log"));

@@ -104,7 +104,7 @@ protected:
         return io.playAndRecord (tone, 2400);
     }
 
-    static bool isTheToneDelayedByTheLatency (const juce::AudioBuffer<float>& recorded, const juce::AudioBuffer<float>& tone)
+    static testing::AssertionResult isTheToneDelayedByTheLatency (const juce::AudioBuffer<float>& recorded, const juce::AudioBuffer<float>& tone)
     {
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < recorded.getNumSamples(); ++i)
@@ -112,9 +112,10 @@ protected:
                 const auto source = i - latency;
                 const auto expected = source >= 0 && source < tone.getNumSamples() ? tone.getSample (channel, source) : 0.0f;
                 if (recorded.getSample (channel, i) != expected)
-                    return false;
+                    return testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
+                                                       << recorded.getSample (channel, i) << " where the tone delayed has " << expected;
             }
-        return true;
+        return testing::AssertionSuccess();
     }
 
     static float peakOf (const juce::AudioBuffer<float>& audio) { return audio.getMagnitude (0, audio.getNumSamples()); }

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OneFileName", { "{}/in.wav" }, "expected an INPUT and an OUTPUT file, got 1", 2 },
         ErrorCase { "OutputNotWav", { "{}/in.wav", "{}/out.flac" }, "its name must end in .wav", 2 },
         ErrorCase { "PluginMissing", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/Nowhere.vst3" }, "there is no such bundle", 4 },
-        ErrorCase { "PluginNotABundle", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/in.wav" }, "it is not a VST3 bundle", 4 },
+        ErrorCase { "PluginNotABundle", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/in.wav" }, "it is not a VST3 or LV2 bundle", 4 },
         ErrorCase { "PluginWithoutModule", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/Empty.vst3" }, "it has no module", 4 },
         ErrorCase { "PluginModuleBroken", { "{}/in.wav", "{}/out.wav", "--plugin", "{}/Broken.vst3" }, "Broken.so: ", 4 },
         ErrorCase { "OutputIsTheInput", { "{}/in.wav", "{}/in.wav", "--force" }, "is the input; choose another name", 5 },
