@@ -98,6 +98,23 @@ TEST_F (Lv2Plugin, SoundsLikeTheVst3SampleForSample)
     }
 }
 
+// Hosts ask for rates and block sizes the engine has not seen: the LV2 copes as the VST3 does.
+TEST_F (Lv2Plugin, OddRatesAndBlockSizesGiveFiniteAudio)
+{
+    configure (*lv2);
+    for (const double rate : { 22050.0, 96000.0, 192000.0 })
+        for (const int blockSize : { 1, 15, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
+            lv2->prepareToPlay (rate, blockSize);
+            const auto output = render (*lv2, testSignal (std::max (4096, (int) (rate * 0.05))), blockSize);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (channel, i))) << "channel " << channel << ", sample " << i;
+            lv2->releaseResources();
+        }
+}
+
 TEST_F (Lv2Plugin, StateCarriesOverToAnotherInstance)
 {
     lv2->prepareToPlay (48000.0, 64);

@@ -89,8 +89,8 @@ juce::File moduleOf (const juce::File& bundle)
     return bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
 }
 
-// Names the reason a module failed to load, which JUCE's plug-in scan does not report.
-juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
+// Why the bundle's shared library would not load, or nothing when it loads.
+juce::String moduleLoadError ([[maybe_unused]] const juce::File& bundle)
 {
 #if JUCE_LINUX
     const auto module = moduleOf (bundle);
@@ -101,19 +101,53 @@ juce::String whyModuleWillNotLoad ([[maybe_unused]] const juce::File& bundle)
     if (auto* handle = dlopen (module.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_LOCAL))
     {
         dlclose (handle);
-
-        // LV2 hosts load the first copy of a plug-in they find, and ~/.lv2 is searched first.
-        if (bundle.hasFileExtension ("lv2"))
-            return "its module loads but offers no plug-in, or another copy of the same plug-in is installed "
-                   "(an LV2 host takes the one in ~/.lv2 first)";
-
-        return "its module loads but offers no plug-in";
+        return {};
     }
 
     return juce::String (dlerror()).upToFirstOccurrenceOf ("\n", false, false);
 #else
-    return "it holds no plug-in this host can load";
+    return {};
 #endif
+}
+
+// An LV2 bundle's manifest names the files that describe the plug-in; one that is missing or
+// unreadable leaves a plug-in that a host finds but cannot open.
+juce::String lv2DescriptionError (const juce::File& bundle)
+{
+    if (! bundle.hasFileExtension ("lv2"))
+        return {};
+
+    const auto manifest = bundle.getChildFile ("manifest.ttl");
+    if (! manifest.existsAsFile())
+        return "it has no manifest " + quoted (manifest);
+
+    auto text = manifest.loadFileAsString();
+    for (auto start = text.indexOfChar ('<'); start >= 0; start = text.indexOfChar (start + 1, '<'))
+    {
+        const auto name = text.substring (start + 1, text.indexOfChar (start, '>'));
+        if (name.endsWith (".ttl") && ! name.containsChar (':'))
+            if (const auto file = bundle.getChildFile (name); ! file.existsAsFile() || file.loadFileAsString().isEmpty())
+                return "its description " + quoted (file) + " is missing or unreadable";
+    }
+
+    return {};
+}
+
+// Names the reason a module failed to load, which JUCE's plug-in scan does not report.
+juce::String whyModuleWillNotLoad (const juce::File& bundle)
+{
+    if (const auto error = moduleLoadError (bundle); error.isNotEmpty())
+        return error;
+
+    if (const auto error = lv2DescriptionError (bundle); error.isNotEmpty())
+        return error;
+
+    // LV2 hosts load the first copy of a plug-in they find, and ~/.lv2 is searched first.
+    if (bundle.hasFileExtension ("lv2"))
+        return "its module loads but offers no plug-in, or another copy of the same plug-in is installed "
+               "(an LV2 host takes the one in ~/.lv2 first)";
+
+    return "its module loads but offers no plug-in";
 }
 
 // JUCE's LV2 host first asks lilv for the bundle's path as a plug-in URI, and lilv says on the
@@ -193,10 +227,19 @@ PluginSession::PluginSession (const juce::File& bundle)
         fail (whyModuleWillNotLoad (bundle));
 
     juce::String error;
-    instance = format->createInstanceFromDescription (*descriptions.getFirst(), 48000.0, 512, error);
+    {
+        const QuietStandardError quiet;
+        instance = format->createInstanceFromDescription (*descriptions.getFirst(), 48000.0, 512, error);
+    }
 
     if (instance == nullptr)
+    {
+        for (const auto& reason : { moduleLoadError (bundle), lv2DescriptionError (bundle) })
+            if (reason.isNotEmpty())
+                fail (reason);
+
         fail (error.isEmpty() ? juce::String ("the module refused to create an instance") : error);
+    }
 
     for (auto* parameter : instance->getParameters())
         if (parameter != instance->getBypassParameter())
