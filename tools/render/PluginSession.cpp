@@ -270,12 +270,16 @@ void processSilence (juce::AudioPluginInstance& plugin, int blockSize)
 
 int PluginSession::prepareAndMeasureLatency (double sampleRate, int blockSize)
 {
+    // JUCE's VST3 host skips a preparation that repeats the last one while the plug-in is active;
+    // released first, the plug-in starts over from rest however it was used before.
+    instance->releaseResources();
     instance->prepareToPlay (sampleRate, blockSize);
     preparedBlockSize = blockSize;
 
     if (isLv2())
     {
         processSilence (*instance, blockSize);
+        instance->releaseResources();
         instance->prepareToPlay (sampleRate, blockSize);
     }
 

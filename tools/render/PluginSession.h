@@ -37,9 +37,9 @@ public:
     // For an LV2 plug-in this is Turtle text.
     juce::MemoryBlock hostState();
 
-    // The delay the plug-in reports once prepared. JUCE's LV2 host learns it from the plug-in's
-    // latency port, which the plug-in writes as it processes, so an LV2 plug-in runs one block of
-    // silence first and is then prepared afresh. Prepares the plug-in.
+    // Prepares the plug-in, from rest, and gives the delay it then reports. JUCE's LV2 host learns
+    // it from the plug-in's latency port, which the plug-in writes as it processes, so an LV2
+    // plug-in runs one block of silence first and is then prepared afresh.
     int prepareAndMeasureLatency (double sampleRate, int blockSize);
 
     // Throws RenderError (usage) naming the parameter and its range.
