@@ -28,8 +28,8 @@ void runEngine (benchmark::State& benchState, int mode, double sampleRate, int b
     const juce::ScopedNoDenormals noDenormals;
 
     VornhaleDSP engine;
-    engine.setParameter (1, 0.6f);
-    engine.setParameter (5, (float) mode);
+    engine.setParameter (VornhaleParameter::arc, 0.6f);
+    engine.setParameter (VornhaleParameter::mode, (float) mode);
     engine.prepare (sampleRate, blockSize);
 
     const int totalSamples = (int) (sampleRate * secondsPerIteration);
@@ -52,7 +52,7 @@ void runEngine (benchmark::State& benchState, int mode, double sampleRate, int b
             {
                 // Five knobs swept by slow, out-of-step triangles, as a user's automation would.
                 const double t = (double) (blocksRun * blockSize) / sampleRate;
-                for (int knob = 0; knob < 5; ++knob)
+                for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
                 {
                     const double cycle = std::fmod (t / (1.3 + 0.7 * knob), 1.0);
                     engine.setParameter (knob, (float) (cycle < 0.5 ? 2.0 * cycle : 2.0 - 2.0 * cycle));

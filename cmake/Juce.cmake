@@ -2,18 +2,12 @@
 # cache and the build scripts pass it on; anyone with JUCE 8 elsewhere can point JUCE_DIR at it.
 set(JUCE_DIR "$ENV{JUCE_DIR}" CACHE PATH "JUCE 8 source tree")
 
-if(NOT JUCE_DIR)
-    # The same cache folder as scripts/bootstrap uses.
-    if(NOT "$ENV{VORNHALE_CACHE}" STREQUAL "")
-        set(_cache "$ENV{VORNHALE_CACHE}")
-    elseif(NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-        set(_cache "$ENV{XDG_CACHE_HOME}/vornhale")
-    else()
-        set(_cache "$ENV{HOME}/.cache/vornhale")
-    endif()
-    set(_default_juce "${_cache}/juce-8.0.6+ds")
-    if(EXISTS "${_default_juce}/CMakeLists.txt")
-        set(JUCE_DIR "${_default_juce}" CACHE PATH "JUCE 8 source tree" FORCE)
+# Without one, the tree scripts/bootstrap keeps (it alone knows where).
+if(NOT JUCE_DIR AND NOT WIN32)
+    execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/bootstrap" --juce-dir
+                    OUTPUT_VARIABLE _bootstrap_juce OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _bootstrap_result)
+    if(_bootstrap_result EQUAL 0 AND EXISTS "${_bootstrap_juce}/CMakeLists.txt")
+        set(JUCE_DIR "${_bootstrap_juce}" CACHE PATH "JUCE 8 source tree" FORCE)
     endif()
 endif()
 

@@ -5,8 +5,11 @@
 void LatencyDelay::prepare (int numChannels, int newDelaySamples)
 {
     delaySamples = std::max (0, newDelaySamples);
-    lines.assign ((size_t) std::max (0, numChannels), std::vector<float> ((size_t) delaySamples, 0.0f));
-    position = 0;
+    lines.resize ((size_t) std::max (0, numChannels));
+
+    // One sample more than the delay: each sample is read back after the one written with it.
+    for (auto& line : lines)
+        line.setSize (delaySamples + 1);
 }
 
 void LatencyDelay::process (const juce::AudioBuffer<float>& input, int startSample, int numSamples,
@@ -14,34 +17,16 @@ void LatencyDelay::process (const juce::AudioBuffer<float>& input, int startSamp
 {
     const auto numChannels = std::min ({ (int) lines.size(), input.getNumChannels(), output.getNumChannels() });
 
-    if (delaySamples == 0)
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-            output.copyFrom (channel, 0, input, channel, startSample, numSamples);
-        return;
-    }
-
-    int end = position;
-
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* in = input.getReadPointer (channel, startSample);
         auto* out = output.getWritePointer (channel);
-        auto* line = lines[(size_t) channel].data();
-        int index = position;
+        auto& line = lines[(size_t) channel];
 
-        // Each slot holds the sample written one delay ago: read it, then put the new one there.
         for (int sample = 0; sample < numSamples; ++sample)
         {
-            out[sample] = line[index];
-            line[index] = in[sample];
-
-            if (++index == delaySamples)
-                index = 0;
+            line.write (in[sample]);
+            out[sample] = line.read ((float) (delaySamples + 1));
         }
-
-        end = index;
     }
-
-    position = end;
 }

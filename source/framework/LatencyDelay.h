@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DelayLine.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -14,15 +16,12 @@ public:
     // Obtains the lines and fills them with silence.
     void prepare (int numChannels, int delaySamples);
 
-    // Writes the input's first numSamples samples into the lines and the same samples, delayed,
-    // into output; channels beyond those prepared are left alone. Blocks of any length, also
-    // shorter than the delay.
+    // Writes the input's samples from startSample into the lines and the same samples, delayed,
+    // into output from its start; channels beyond those prepared are left alone. Blocks of any
+    // length, also shorter than the delay.
     void process (const juce::AudioBuffer<float>& input, int startSample, int numSamples, juce::AudioBuffer<float>& output);
 
-    int getDelaySamples() const noexcept { return delaySamples; }
-
 private:
-    std::vector<std::vector<float>> lines;
+    std::vector<DelayLine<DelayInterpolation::none>> lines;
     int delaySamples = 0;
-    int position = 0;
 };

@@ -25,4 +25,5 @@ struct PedalDefinition
     juce::String enableParameterId;          // empty: the engine runs on every block
     bool stereoOnly = false;
     std::function<std::unique_ptr<PedalDSP>()> createEngine;
+    std::vector<PresetSpec> factoryPresets;
 };

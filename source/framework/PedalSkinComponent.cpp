@@ -2,17 +2,6 @@
 
 namespace
 {
-// A control centred on a point of the picture, as a square of half-side radius in the component.
-juce::Rectangle<int> squareAround (std::int32_t centreX, std::int32_t centreY, std::int32_t radius,
-                                   const SkinRectangle& skinArea, float scale)
-{
-    const auto size = juce::roundToInt ((float) (radius + radius) * scale);
-    return { juce::roundToInt ((float) (centreX - skinArea.x) * scale - (float) radius * scale),
-             juce::roundToInt ((float) (centreY - skinArea.y) * scale - (float) radius * scale),
-             size,
-             size };
-}
-
 // Screen readers announce the controls by the names the host shows for their parameters.
 void describeControl (juce::Component& control, const juce::RangedAudioParameter* parameter,
                       const juce::String& howToUse)
@@ -113,31 +102,50 @@ float PedalSkinComponent::getScale() const
     return (float) getWidth() / (float) definition.skinArea.width;
 }
 
-void PedalSkinComponent::resized()
+// The one transform from the picture to the component: the shown area's corner to the origin, then
+// the scale. Everything drawn or placed over the picture goes through it.
+juce::Point<float> PedalSkinComponent::toComponent (std::int32_t x, std::int32_t y) const
 {
     const auto scale = getScale();
-    const auto& skinArea = definition.skinArea;
+    return { (float) (x - definition.skinArea.x) * scale, (float) (y - definition.skinArea.y) * scale };
+}
 
+float PedalSkinComponent::toComponent (std::int32_t length) const
+{
+    return (float) length * getScale();
+}
+
+juce::Rectangle<int> PedalSkinComponent::toComponent (const SkinRectangle& area) const
+{
+    const auto corner = toComponent (area.x, area.y);
+    return { juce::roundToInt (corner.x), juce::roundToInt (corner.y),
+             juce::roundToInt (toComponent (area.width)), juce::roundToInt (toComponent (area.height)) };
+}
+
+// A control centred on a point of the picture, as a square of half-side radius in the component.
+juce::Rectangle<int> PedalSkinComponent::squareAround (std::int32_t centreX, std::int32_t centreY, std::int32_t radius) const
+{
+    const auto centre = toComponent (centreX, centreY);
+    const auto size = juce::roundToInt (toComponent (radius + radius));
+    return { juce::roundToInt (centre.x - toComponent (radius)), juce::roundToInt (centre.y - toComponent (radius)), size, size };
+}
+
+void PedalSkinComponent::resized()
+{
     for (size_t i = 0; i < knobSprites.size(); ++i)
     {
         const auto& spec = definition.knobs[i];
-        knobSprites[i]->setBounds (squareAround (spec.centreX, spec.centreY, definition.knobRadius, skinArea, scale));
+        knobSprites[i]->setBounds (squareAround (spec.centreX, spec.centreY, definition.knobRadius));
     }
 
     for (size_t i = 0; i < footSwitchAreas.size(); ++i)
     {
         const auto& spec = definition.footSwitches[i];
-        footSwitchAreas[i]->setBounds (squareAround (spec.centreX, spec.centreY, spec.radius, skinArea, scale));
+        footSwitchAreas[i]->setBounds (squareAround (spec.centreX, spec.centreY, spec.radius));
     }
 
     for (size_t i = 0; i < modeSwitchAreas.size(); ++i)
-    {
-        const auto& hitArea = definition.modeSwitches[i].hitArea;
-        modeSwitchAreas[i]->setBounds (juce::roundToInt ((float) (hitArea.x - skinArea.x) * scale),
-                                       juce::roundToInt ((float) (hitArea.y - skinArea.y) * scale),
-                                       juce::roundToInt ((float) hitArea.width * scale),
-                                       juce::roundToInt ((float) hitArea.height * scale));
-    }
+        modeSwitchAreas[i]->setBounds (toComponent (definition.modeSwitches[i].hitArea));
 }
 
 void PedalSkinComponent::timerCallback()
@@ -150,13 +158,12 @@ void PedalSkinComponent::paint (juce::Graphics& g)
     drawScaledSkin (g);
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    const auto scale = getScale();
 
     for (const auto& spec : definition.footSwitches)
-        paintLedOverlay (g, spec, scale);
+        paintLedOverlay (g, spec);
 
     for (size_t i = 0; i < definition.modeSwitches.size(); ++i)
-        paintLeverFrame (g, definition.modeSwitches[i], spriteSheets[i], scale);
+        paintLeverFrame (g, definition.modeSwitches[i], spriteSheets[i]);
 }
 
 void PedalSkinComponent::drawScaledSkin (juce::Graphics& g)
@@ -189,16 +196,15 @@ void PedalSkinComponent::drawScaledSkin (juce::Graphics& g)
 }
 
 // The photograph shows the LED lit; while the switch is off a dark disc puts it out.
-void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpec& spec, float scale) const
+void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpec& spec) const
 {
     const auto* value = state.getRawParameterValue (parameterIdFor (spec.parameterId));
 
     if (value == nullptr || value->load() >= 0.5f)
         return;
 
-    const auto centreX = (float) (spec.ledCentreX - definition.skinArea.x) * scale;
-    const auto centreY = (float) (spec.ledCentreY - definition.skinArea.y) * scale;
-    const auto glowRadius = (float) spec.ledGlowRadius * scale;
+    const auto [centreX, centreY] = toComponent (spec.ledCentreX, spec.ledCentreY);
+    const auto glowRadius = toComponent (spec.ledGlowRadius);
     const auto glowColour = juce::Colour (spec.ledGlowColour);
 
     juce::ColourGradient glow (glowColour, centreX, centreY, glowColour.withAlpha ((juce::uint8) 0),
@@ -212,8 +218,7 @@ void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpe
     if (lensColour.getAlpha() == 0)
         return;
 
-    const auto lensRadius = spec.ledLensRadius > 0 ? (float) spec.ledLensRadius * scale
-                                                   : glowRadius * ledLensToGlowRadius;
+    const auto lensRadius = spec.ledLensRadius > 0 ? toComponent (spec.ledLensRadius) : glowRadius * ledLensToGlowRadius;
     const juce::Rectangle<float> lens (centreX - lensRadius, centreY - lensRadius, lensRadius * 2.0f,
                                        lensRadius * 2.0f);
     g.setColour (lensColour);
@@ -225,8 +230,7 @@ void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpe
     g.drawEllipse (lens, juce::jmax (lensRadius * ledRimThicknessToLensRadius, 1.0f));
 }
 
-void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, const ModeSwitchSpec& spec, const juce::Image& sheet,
-                                          float scale) const
+void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, const ModeSwitchSpec& spec, const juce::Image& sheet) const
 {
     const auto* value = state.getRawParameterValue (parameterIdFor (spec.parameterId));
 
@@ -235,13 +239,9 @@ void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, const ModeSwitchSpe
 
     const auto frame = juce::jlimit (0, spec.positionCount - 1, juce::roundToInt (value->load()));
     const auto& spriteArea = spec.spriteArea;
-    const auto& skinArea = definition.skinArea;
+    const auto target = toComponent (spriteArea);
 
-    g.drawImage (sheet,
-                 juce::roundToInt ((float) (spriteArea.x - skinArea.x) * scale),
-                 juce::roundToInt ((float) (spriteArea.y - skinArea.y) * scale),
-                 juce::roundToInt ((float) spriteArea.width * scale),
-                 juce::roundToInt ((float) spriteArea.height * scale),
+    g.drawImage (sheet, target.getX(), target.getY(), target.getWidth(), target.getHeight(),
                  0, frame * spriteArea.height, spriteArea.width, spriteArea.height);
 }
 

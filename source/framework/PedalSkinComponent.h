@@ -38,12 +38,17 @@ private:
     juce::String parameterIdFor (const juce::String& specParameterId) const;
     float getScale() const;
 
+    juce::Point<float> toComponent (std::int32_t x, std::int32_t y) const;
+    float toComponent (std::int32_t length) const;
+    juce::Rectangle<int> toComponent (const SkinRectangle& area) const;
+    juce::Rectangle<int> squareAround (std::int32_t centreX, std::int32_t centreY, std::int32_t radius) const;
+
     void toggleParameter (const juce::String& parameterId);
     void choosePosition (const juce::String& parameterId, int position);
 
     void drawScaledSkin (juce::Graphics&);
-    void paintLedOverlay (juce::Graphics&, const FootSwitchSpec&, float scale) const;
-    void paintLeverFrame (juce::Graphics&, const ModeSwitchSpec&, const juce::Image& sheet, float scale) const;
+    void paintLedOverlay (juce::Graphics&, const FootSwitchSpec&) const;
+    void paintLeverFrame (juce::Graphics&, const ModeSwitchSpec&, const juce::Image& sheet) const;
 
     PedalDefinition definition;
     juce::AudioProcessorValueTreeState& state;

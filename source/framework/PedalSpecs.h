@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
 // Positions and sizes are in pixels of the skin picture: origin at its top-left corner, y down.
 
@@ -58,4 +59,15 @@ struct ParameterSpec
     float defaultValue = 0.0f;
     bool isToggle = false;
     juce::StringArray choices;
+};
+
+// A starting point the product ships with: a plain value for every parameter, in the order of the
+// definition's parameters, and a line on what to listen for. The demo renders those marked for it.
+struct PresetSpec
+{
+    juce::String name;
+    juce::String category;
+    std::vector<float> values;
+    juce::String listenFor;
+    bool inDemo = false;
 };

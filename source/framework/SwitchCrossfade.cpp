@@ -1,6 +1,7 @@
 #include "SwitchCrossfade.h"
 
 #include <algorithm>
+#include <cmath>
 
 void SwitchCrossfade::prepare (int fadeSamples, int warmUpSamples)
 {
@@ -62,10 +63,13 @@ void SwitchCrossfade::apply (juce::AudioBuffer<float>& wet, int startSample, con
             else
                 position = std::clamp (position + step, 0, fadeLength);
 
+            // The engine hears a non-finite input sample as silence, and so does the blend with it.
+            const auto dry = std::isfinite (in[sample]) ? in[sample] : 0.0f;
+
             if (position == 0)
-                out[sample] = in[sample];
+                out[sample] = dry;
             else if (position < fadeLength)
-                out[sample] = in[sample] + (float) position * inverseLength * (out[sample] - in[sample]);
+                out[sample] = dry + (float) position * inverseLength * (out[sample] - dry);
         }
     }
 

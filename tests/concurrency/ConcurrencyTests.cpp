@@ -1,5 +1,6 @@
 #include "framework/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -118,7 +119,7 @@ TEST (Concurrency, AudioAutomationStateFootswitchAndEditorTogether)
 
     std::thread footswitch ([&]
     {
-        auto* active = parameters[6];
+        auto* active = parameters[VornhaleParameter::active];
         while (running)
         {
             active->setValueNotifyingHost (active->getValue() < 0.5f ? 1.0f : 0.0f);

@@ -1,5 +1,6 @@
 #include "framework/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <cmath>
 #include <cstddef>
@@ -70,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     for (int block = 0; block < 8 && ! input.exhausted(); ++block)
     {
-        for (int index = 0; index < 5; ++index)
-            processor.getParameters()[index]->setValueNotifyingHost (input.unit());
-        processor.getParameters()[5]->setValueNotifyingHost (input.unit());
-        processor.getParameters()[6]->setValueNotifyingHost (input.byte() < 230 ? 1.0f : 0.0f);
+        for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
+            processor.getParameters()[knob]->setValueNotifyingHost (input.unit());
+        processor.getParameters()[VornhaleParameter::mode]->setValueNotifyingHost (input.unit());
+        processor.getParameters()[VornhaleParameter::active]->setValueNotifyingHost (input.byte() < 230 ? 1.0f : 0.0f);
 
         const auto numSamples = input.integer (4096);
         buffer.setSize (channels, numSamples, false, false, true);
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                     loudestInput = std::max (loudestInput, std::abs (value));
             }
 
-        const bool switchedIn = processor.getParameters()[6]->getValue() >= 0.5f;
+        const bool switchedIn = processor.getParameters()[VornhaleParameter::active]->getValue() >= 0.5f;
         processor.processBlock (buffer, midi);
 
         if (! switchedIn)

@@ -1,5 +1,6 @@
 #include "ComponentState.h"
 #include "HostedPlugin.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 // ends up with are either the ones it had or the ones that were stored: never anything else.
 namespace
 {
-constexpr int knobIndex = 0;
-constexpr int modeIndex = 5;
+constexpr int knobIndex = VornhaleParameter::field;
+constexpr int modeIndex = VornhaleParameter::mode;
 constexpr float storedKnob = 0.8f, currentKnob = 0.3f;
 constexpr float storedMode = 1.0f, currentMode = 0.0f;
 const juce::String privateDataIdentifier { "JUCEPrivateData" };

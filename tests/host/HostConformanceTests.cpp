@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 // give finite audio and a latency that is the one the host was told.
 namespace
 {
-constexpr int parameterCount = 7;
 
 class HostConformance : public testing::Test
 {
@@ -31,8 +31,8 @@ protected:
     void processMovingBlock (int numSamples)
     {
         auto& parameters = plugin->getParameters();
-        for (int index = 0; index < parameterCount; ++index)
-            parameters[index]->setValueNotifyingHost (index == 6 ? (random.nextFloat() < 0.9f ? 1.0f : 0.0f)
+        for (int index = 0; index < VornhaleParameter::count; ++index)
+            parameters[index]->setValueNotifyingHost (index == VornhaleParameter::active ? (random.nextFloat() < 0.9f ? 1.0f : 0.0f)
                                                                   : random.nextFloat());
 
         const auto channels = plugin->getTotalNumOutputChannels();

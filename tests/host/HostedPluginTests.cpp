@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,7 @@ namespace
 TEST (HostedPlugin, DescribesItselfToTheHost)
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, VORNHALE_VST3_BUNDLE);
+    const auto descriptions = describeBuiltPlugins (format, VORNHALE_VST3_BUNDLE);
     ASSERT_EQ (descriptions.size(), 1);
 
     const auto& description = *descriptions.getFirst();
@@ -41,9 +41,9 @@ TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
                                 { "Active", 1.0f, true } };
 
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 8);
+    ASSERT_EQ (parameters.size(), VornhaleParameter::count + 1);
 
-    for (int index = 0; index < 7; ++index)
+    for (int index = 0; index < VornhaleParameter::count; ++index)
     {
         SCOPED_TRACE (expected[index].name);
         auto* parameter = parameters[index];
@@ -53,14 +53,14 @@ TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
         EXPECT_EQ (parameter->isDiscrete(), expected[index].discrete);
     }
 
-    EXPECT_EQ (parameters[0]->getText (0.12345f, 64), "0.123");
-    EXPECT_EQ (parameters[5]->getNumSteps(), 3);
-    EXPECT_EQ (parameters[6]->getNumSteps(), 2);
+    EXPECT_EQ (parameters[VornhaleParameter::field]->getText (0.12345f, 64), "0.123");
+    EXPECT_EQ (parameters[VornhaleParameter::mode]->getNumSteps(), 3);
+    EXPECT_EQ (parameters[VornhaleParameter::active]->getNumSteps(), 2);
 
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, parameters[7]);
-    EXPECT_EQ (parameters[5]->getText (0.5f, 64), "Tower");
+    EXPECT_EQ (bypass, parameters[VornhaleParameter::count]);
+    EXPECT_EQ (parameters[VornhaleParameter::mode]->getText (0.5f, 64), "Tower");
 }
 
 TEST (HostedPlugin, AcceptsMonoAndStereoOnly)
@@ -89,13 +89,13 @@ TEST (HostedPlugin, StateRoundTripsThroughTheHost)
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
-    first->getParameters()[0]->setValueNotifyingHost (0.8f);
-    first->getParameters()[5]->setValueNotifyingHost (1.0f);
+    first->getParameters()[VornhaleParameter::field]->setValueNotifyingHost (0.8f);
+    first->getParameters()[VornhaleParameter::mode]->setValueNotifyingHost (1.0f);
     juce::MemoryBlock state;
     first->getStateInformation (state);
 
     second->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_NEAR (second->getParameters()[0]->getValue(), 0.8f, 1.0e-6f);
-    EXPECT_NEAR (second->getParameters()[5]->getValue(), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (second->getParameters()[VornhaleParameter::field]->getValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (second->getParameters()[VornhaleParameter::mode]->getValue(), 1.0f, 1.0e-6f);
 }
 } // namespace

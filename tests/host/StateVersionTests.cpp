@@ -1,5 +1,6 @@
 #include "ComponentState.h"
 #include "HostedPlugin.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,10 @@ protected:
         ASSERT_NE (target, nullptr);
 
         // Saved with every knob away from its default, the mode on Wardenclyffe, the footswitch off.
-        for (int index = 0; index < 5; ++index)
-            source->getParameters()[index]->setValueNotifyingHost (0.1f * (float) (index + 1));
-        source->getParameters()[5]->setValueNotifyingHost (1.0f);
-        source->getParameters()[6]->setValueNotifyingHost (0.0f);
+        for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
+            source->getParameters()[knob]->setValueNotifyingHost (0.1f * (float) (knob + 1));
+        source->getParameters()[VornhaleParameter::mode]->setValueNotifyingHost (1.0f);
+        source->getParameters()[VornhaleParameter::active]->setValueNotifyingHost (0.0f);
 
         hostXml = component_state::hostStateOf (*source);
         ASSERT_NE (hostXml, nullptr);
@@ -54,8 +55,8 @@ protected:
         ASSERT_NE (saved.pedalState, nullptr);
 
         // The target starts from other values, so that a control left as it was shows.
-        for (int index = 0; index < 7; ++index)
-            target->getParameters()[index]->setValueNotifyingHost (index == 6 ? 1.0f : 0.95f);
+        for (int index = 0; index < VornhaleParameter::count; ++index)
+            target->getParameters()[index]->setValueNotifyingHost (index == VornhaleParameter::active ? 1.0f : 0.95f);
     }
 
     float targetValue (int index) const { return target->getParameters()[index]->getValue(); }
@@ -72,11 +73,12 @@ TEST_F (StateFromAnotherVersion, OneControlFewerLoadsWithThatControlAtItsDefault
 
     component_state::restore (*target, *hostXml, join (*older, saved.rest));
 
-    for (const int index : { 0, 1, 2, 4 })
+    using namespace VornhaleParameter;
+    for (const int index : { field, arc, frequency, mix })
         EXPECT_NEAR (targetValue (index), 0.1f * (float) (index + 1), 1.0e-6f) << "parameter " << index;
-    EXPECT_NEAR (targetValue (3), 0.5f, 1.0e-6f) << "resonance takes its default";
-    EXPECT_EQ (targetValue (5), 1.0f);
-    EXPECT_EQ (targetValue (6), 0.0f);
+    EXPECT_NEAR (targetValue (resonance), 0.5f, 1.0e-6f) << "resonance takes its default";
+    EXPECT_EQ (targetValue (mode), 1.0f);
+    EXPECT_EQ (targetValue (active), 0.0f);
 }
 
 TEST_F (StateFromAnotherVersion, OneControlMoreLoadsWithoutIt)
@@ -88,9 +90,9 @@ TEST_F (StateFromAnotherVersion, OneControlMoreLoadsWithoutIt)
 
     component_state::restore (*target, *hostXml, join (*newer, saved.rest));
 
-    for (int index = 0; index < 5; ++index)
-        EXPECT_NEAR (targetValue (index), 0.1f * (float) (index + 1), 1.0e-6f) << "parameter " << index;
-    EXPECT_EQ (targetValue (5), 1.0f);
-    EXPECT_EQ (targetValue (6), 0.0f);
+    for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
+        EXPECT_NEAR (targetValue (knob), 0.1f * (float) (knob + 1), 1.0e-6f) << "parameter " << knob;
+    EXPECT_EQ (targetValue (VornhaleParameter::mode), 1.0f);
+    EXPECT_EQ (targetValue (VornhaleParameter::active), 0.0f);
 }
 } // namespace

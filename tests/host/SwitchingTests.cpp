@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 // the input comes out delayed by the latency the host compensates, and every switch is a fade.
 namespace
 {
-constexpr int fieldIndex = 0, arcIndex = 1, mixIndex = 4, modeIndex = 5, activeIndex = 6;
+constexpr int fieldIndex = VornhaleParameter::field, arcIndex = VornhaleParameter::arc, mixIndex = VornhaleParameter::mix,
+              modeIndex = VornhaleParameter::mode, activeIndex = VornhaleParameter::active;
 
 // A plucked low string, rich in harmonics, decaying over about a second.
 juce::AudioBuffer<float> pluckedTone (int numChannels, int numSamples, double sampleRate)

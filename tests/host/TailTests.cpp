@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,16 @@ double measuredTail (juce::AudioPluginInstance& plugin, float modeNormalised)
 {
     const double rate = 48000.0;
     const int blockSize = 512;
-    const float values[] = { 1.0f, 0.5f, 0.0f, 1.0f, 1.0f, modeNormalised, 1.0f };
-    for (int index = 0; index < 7; ++index)
+    using namespace VornhaleParameter;
+    float values[count];
+    values[field] = 1.0f;
+    values[arc] = 0.5f;
+    values[frequency] = 0.0f;
+    values[resonance] = 1.0f;
+    values[mix] = 1.0f;
+    values[mode] = modeNormalised;
+    values[active] = 1.0f;
+    for (int index = 0; index < count; ++index)
         plugin.getParameters()[index]->setValueNotifyingHost (values[index]);
     plugin.prepareToPlay (rate, blockSize);
 

@@ -29,10 +29,10 @@ TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
         for (auto& buffer : buffers)
             for (int length : lengths)
             {
-                for (int slot = 0; slot < 5; ++slot)
-                    engine.setParameter (slot, random.nextFloat());
-                engine.setParameter (5, (float) round);
-                engine.setParameter (6, 1.0f);
+                for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
+                    engine.setParameter (knob, random.nextFloat());
+                engine.setParameter (VornhaleParameter::mode, (float) round);
+                engine.setParameter (VornhaleParameter::active, 1.0f);
 
                 for (int c = 0; c < buffer.getNumChannels(); ++c)
                     for (int i = 0; i < length; ++i)

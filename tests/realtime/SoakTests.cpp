@@ -2,6 +2,7 @@
 
 #include "framework/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST (VornhaleSoak, RandomAutomationOfEveryParameter)
         for (int change = random.nextInt (4); change > 0; --change)
         {
             auto* parameter = parameters[random.nextInt (parameters.size())];
-            const auto target = parameter == parameters[6] ? (random.nextFloat() < 0.95f ? 1.0f : 0.0f)
+            const auto target = parameter == parameters[VornhaleParameter::active] ? (random.nextFloat() < 0.95f ? 1.0f : 0.0f)
                                                            : random.nextFloat();
             parameter->setValueNotifyingHost (target);
         }

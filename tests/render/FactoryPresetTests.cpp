@@ -6,6 +6,7 @@
 #include "FactoryPresets.h"
 #include "MemoryRender.h"
 #include "PluginSession.h"
+#include "Product.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +33,27 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return bytes;
 }
 
+// Every parameter of the loaded plug-in holds the preset's value: a knob's plain value (its
+// normalised one), a lever's position, the footswitch.
+void expectSetTo (juce::AudioPluginInstance& plugin, const PresetSpec& preset)
+{
+    const auto& parameters = product().parameters;
+    for (size_t index = 0; index < parameters.size(); ++index)
+    {
+        const auto& spec = parameters[index];
+        auto& parameter = parameterCalled (plugin, spec.id);
+        const auto value = preset.values[index];
+        SCOPED_TRACE (spec.id.toStdString());
+
+        if (! spec.choices.isEmpty())
+            EXPECT_EQ (parameter.getText (parameter.getValue(), 64), spec.choices[juce::roundToInt (value)]);
+        else if (spec.isToggle)
+            EXPECT_EQ (parameter.getValue(), value > 0.5f ? 1.0f : 0.0f);
+        else
+            EXPECT_NEAR (parameter.getValue(), value, 1.0e-6f);
+    }
+}
+
 TEST (FactoryPresets, FilesAreTheSameFromRunToRunAndLoadWithExactlyTheirValues)
 {
     const ScratchFolder folder;
@@ -47,7 +69,7 @@ TEST (FactoryPresets, FilesAreTheSameFromRunToRunAndLoadWithExactlyTheirValues)
                                                    { "resonance", "0.013" }, { "mix", "0.987" }, { "mode", "1" },
                                                    { "active", "off" } };
 
-    for (const auto& preset : vornhaleFactoryPresets)
+    for (const auto& preset : product().factoryPresets)
     {
         SCOPED_TRACE (preset.name);
         const auto file = FactoryPresets::fileIn (folder.file ("first"), preset);
@@ -57,15 +79,7 @@ TEST (FactoryPresets, FilesAreTheSameFromRunToRunAndLoadWithExactlyTheirValues)
         session.apply (elsewhere);
         session.loadPreset (file);
 
-        const std::pair<const char*, float> knobs[] { { "field", preset.field }, { "arc", preset.arc },
-                                                      { "frequency", preset.frequency }, { "resonance", preset.resonance },
-                                                      { "mix", preset.mix } };
-        for (const auto& [id, value] : knobs)
-            EXPECT_NEAR (parameterCalled (plugin, id).getValue(), value, 1.0e-6f) << id;
-
-        auto& mode = parameterCalled (plugin, "mode");
-        EXPECT_EQ (mode.getText (mode.getValue(), 64), preset.mode);
-        EXPECT_EQ (parameterCalled (plugin, "active").getValue(), 1.0f);
+        expectSetTo (plugin, preset);
     }
 }
 
@@ -74,9 +88,9 @@ TEST (FactoryPresets, TheRendererTakesThemByNameAndListsThem)
     const ScratchFolder folder;
     writeAudioFile (folder.file ("in.wav"), makeTestSignal (1, 24000, sampleRate), sampleRate, 24);
 
-    const auto& preset = vornhaleFactoryPresets.back();
+    const auto& preset = product().factoryPresets.back();
     juce::StringArray byName { folder.file ("in.wav").getFullPathName(), folder.file ("by-name.wav").getFullPathName(),
-                               "--preset", juce::String (preset.name).toUpperCase(), "--bits", "32f" };
+                               "--preset", preset.name.toUpperCase(), "--bits", "32f" };
     juce::StringArray byValues { folder.file ("in.wav").getFullPathName(), folder.file ("by-values.wav").getFullPathName(), "--bits", "32f" };
     for (const auto& setting : FactoryPresets::settingsOf (preset))
         byValues.addArray ({ "--" + setting.id, setting.value });
@@ -90,11 +104,12 @@ TEST (FactoryPresets, TheRendererTakesThemByNameAndListsThem)
 
     const auto listing = runTool ({ "--list-presets" });
     ASSERT_EQ (listing.exitCode, 0);
-    ASSERT_EQ (listing.lines.size(), (int) vornhaleFactoryPresets.size());
-    for (size_t index = 0; index < vornhaleFactoryPresets.size(); ++index)
+    const auto& presets = product().factoryPresets;
+    ASSERT_EQ (listing.lines.size(), (int) presets.size());
+    for (size_t index = 0; index < presets.size(); ++index)
     {
-        EXPECT_TRUE (listing.lines[(int) index].startsWith (vornhaleFactoryPresets[index].name)) << listing.lines[(int) index];
-        EXPECT_TRUE (listing.lines[(int) index].contains (vornhaleFactoryPresets[index].category)) << listing.lines[(int) index];
+        EXPECT_TRUE (listing.lines[(int) index].startsWith (presets[index].name)) << listing.lines[(int) index];
+        EXPECT_TRUE (listing.lines[(int) index].contains (presets[index].category)) << listing.lines[(int) index];
     }
 }
 
@@ -104,8 +119,8 @@ TEST (FactoryPresets, TheRendererTakesThemByNameAndListsThem)
 TEST (FactoryPresets, TheLv2PresetBundleListsThemAndEachLoads)
 {
     const ScratchFolder folder;
-    const auto presets = folder.file ("Vornhale-presets.lv2");
-    const auto run = runTool ({ "--write-factory-presets", presets.getFullPathName(), "--plugin", VORNHALE_LV2_BUNDLE, "--quiet" });
+    const auto presetBundle = folder.file ("Vornhale-presets.lv2");
+    const auto run = runTool ({ "--write-factory-presets", presetBundle.getFullPathName(), "--plugin", VORNHALE_LV2_BUNDLE, "--quiet" });
     ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
 
     juce::ChildProcess lv2info;
@@ -113,26 +128,23 @@ TEST (FactoryPresets, TheLv2PresetBundleListsThemAndEachLoads)
     ASSERT_TRUE (lv2info.start (juce::StringArray { "lv2info", "urn:brackwellaudio:vornhale" }));
     const auto listed = lv2info.readAllProcessOutput().fromFirstOccurrenceOf ("Presets:", false, false).upToFirstOccurrenceOf ("Port 0", false, false);
     unsetenv ("LV2_PATH");
-    for (const auto& preset : vornhaleFactoryPresets)
-        EXPECT_TRUE (listed.contains (juce::String (preset.name) + "\n")) << preset.name << " in " << listed;
+    for (const auto& preset : product().factoryPresets)
+        EXPECT_TRUE (listed.contains (preset.name + "\n")) << preset.name << " in " << listed;
 
     PluginSession session (juce::File (VORNHALE_LV2_BUNDLE));
     auto& plugin = session.processor();
-    for (const auto& preset : vornhaleFactoryPresets)
+    for (const auto& preset : product().factoryPresets)
     {
         SCOPED_TRACE (preset.name);
-        const auto text = presets.getChildFile (juce::String (preset.name).toLowerCase().replaceCharacter (' ', '-') + ".ttl").loadFileAsString();
-        ASSERT_TRUE (text.contains ("rdfs:label \"" + juce::String (preset.name) + "\""));
+        const auto text = presetBundle.getChildFile (preset.name.toLowerCase().replaceCharacter (' ', '-') + ".ttl").loadFileAsString();
+        ASSERT_TRUE (text.contains ("rdfs:label \"" + preset.name + "\""));
 
         session.apply ({ { "field", "0.987" }, { "mode", "1" } });
         session.hostState();
         plugin.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
         session.hostState();
 
-        EXPECT_NEAR (parameterCalled (plugin, "field").getValue(), preset.field, 1.0e-6f);
-        EXPECT_NEAR (parameterCalled (plugin, "mix").getValue(), preset.mix, 1.0e-6f);
-        auto& mode = parameterCalled (plugin, "mode");
-        EXPECT_EQ (mode.getText (mode.getValue(), 64), preset.mode);
+        expectSetTo (plugin, preset);
     }
 }
 #endif
@@ -160,9 +172,9 @@ TEST (FactoryPresets, EveryPresetStaysBelowThePeakBarOnGuitarBassAndDrums)
             input.copyFrom (channel, 0, mono, 0, 0, mono.getNumSamples());
         ASSERT_NEAR (mono.getMagnitude (0, mono.getNumSamples()), 0.5f, 1.0e-6f) << name << " peaks at -6 dBFS";
 
-        for (const auto& preset : vornhaleFactoryPresets)
+        for (const auto& preset : product().factoryPresets)
         {
-            SCOPED_TRACE (juce::String (preset.name) + " on " + name);
+            SCOPED_TRACE (preset.name + " on " + name);
             session.apply (FactoryPresets::settingsOf (preset));
             const auto latency = session.prepareAndMeasureLatency (sampleRate, 512);
             const auto output = renderInMemory (plugin, input, 512, latency, (int) (2.0 * sampleRate));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace vornhale_test;
@@ -170,26 +171,47 @@ TEST (CoilMapping, ModeValueResolvesToTheNearestLeverPosition)
 
         VornhaleDSP engine;
         engine.setParameter (mode, c.value);
-        engine.updateCoil (0.5f, 0.5f);
+        engine.prepare (44100.0, 512);
         const auto& row = modeTable[(size_t) c.mode];
-        EXPECT_EQ (engine.coil.hasTertiary, row.coilCount > 2) << "mode value " << c.value;
-        EXPECT_EQ (engine.coil.secondaryTurnsRatio, row.secondaryTurnsRatio) << "mode value " << c.value;
-        EXPECT_EQ (engine.coil.tertiaryTurnsRatio, row.tertiaryTurnsRatio) << "mode value " << c.value;
+        EXPECT_EQ (engine.getCoil().hasTertiary, row.coilCount > 2) << "mode value " << c.value;
+        EXPECT_EQ (engine.getCoil().secondaryTurnsRatio, row.secondaryTurnsRatio) << "mode value " << c.value;
+        EXPECT_EQ (engine.getCoil().tertiaryTurnsRatio, row.tertiaryTurnsRatio) << "mode value " << c.value;
     }
 }
 
+// An index no parameter has changes nothing the engine does; a known one does.
 TEST (VornhaleParameters, UnknownIndicesChangeNothing)
 {
-    VornhaleDSP engine;
-    float before[7];
-    std::copy (std::begin (engine.parameterValues), std::end (engine.parameterValues), before);
+    juce::AudioBuffer<float> input (2, 2048);
+    juce::Random random (4);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (channel, i, random.nextFloat() - 0.5f);
 
-    for (int index : { 7, -1, 100, std::numeric_limits<int>::min() })
-        engine.setParameter (index, 1.0f);
+    const auto render = [&input] (const std::function<void (VornhaleDSP&)>& arrange)
+    {
+        VornhaleDSP engine;
+        arrange (engine);
+        engine.prepare (48000.0, 512);
+        auto output = input;
+        engine.process (output);
+        return output;
+    };
 
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ (engine.parameterValues[i], before[i]) << "slot " << i;
+    const auto untouched = render ([] (VornhaleDSP&) {});
+    const auto withUnknownIndices = render ([] (VornhaleDSP& engine)
+    {
+        for (int index : { (int) VornhaleParameter::count, -1, 100, std::numeric_limits<int>::min() })
+            engine.setParameter (index, 1.0f);
+    });
+    const auto withAKnob = render ([] (VornhaleDSP& engine) { engine.setParameter (frequency, 0.25f); });
 
-    engine.setParameter (frequency, 0.25f);
-    EXPECT_EQ (engine.parameterValues[frequency], 0.25f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (withUnknownIndices.getSample (channel, i), untouched.getSample (channel, i)) << "sample " << i;
+
+    bool differs = false;
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        differs = differs || withAKnob.getSample (0, i) != untouched.getSample (0, i);
+    EXPECT_TRUE (differs);
 }

@@ -181,7 +181,8 @@ TEST_F (PedalState, StatesNamingAParameterTwiceOrWithoutANumberAreIgnored)
     twice->addChildElement (new juce::XmlElement (*whole->getChildByAttribute ("id", "mix")));
     expectUnchangedAfterRestoring (stateBlockFromXml (*twice));
 
-    for (const auto* value : { "0.9x", "", "  ", "-", "inf", "nan", "0,9" })
+    // The last has an exponent past any double: JUCE's reader used to wrap it round to 0.5.
+    for (const auto* value : { "0.9x", "", "  ", "-", "inf", "nan", "0,9", "0.5e4294967296" })
     {
         auto notANumber = std::make_unique<juce::XmlElement> (*whole);
         notANumber->getChildByAttribute ("id", "field")->setAttribute ("value", value);

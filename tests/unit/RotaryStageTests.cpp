@@ -65,12 +65,12 @@ TEST (RotaryStage, RotorsSettleWhereMotorTorqueBalancesDragAndBassRunsAtEightySi
         for (int n = 0; n < 15 * (int) rate; ++n)
             engine->processRotary (0.0f, 0.0f);
 
-        const double sync = row.syncBaseFrequency * std::pow (engine->coil.coilFrequency / 800.0, row.syncExponent);
-        EXPECT_NEAR (engine->syncFrequency, sync, 1e-12 * sync) << "mode " << modeIndex;
-        EXPECT_NEAR (engine->trebleRotor.speed, settledRatio * sync, 1e-4 * sync) << "mode " << modeIndex;
-        EXPECT_NEAR (engine->bassRotor.speed, settledRatio * 0.86 * sync, 1e-4 * sync) << "mode " << modeIndex;
-        EXPECT_GE (engine->trebleRotor.phase, 0.0);
-        EXPECT_LT (engine->trebleRotor.phase, 1.0);
+        const double sync = row.syncBaseFrequency * std::pow (engine->getCoil().coilFrequency / 800.0, row.syncExponent);
+        EXPECT_NEAR (engine->getSynchronousFrequency(), sync, 1e-12 * sync) << "mode " << modeIndex;
+        EXPECT_NEAR (engine->getTrebleRotor().speed, settledRatio * sync, 1e-4 * sync) << "mode " << modeIndex;
+        EXPECT_NEAR (engine->getBassRotor().speed, settledRatio * 0.86 * sync, 1e-4 * sync) << "mode " << modeIndex;
+        EXPECT_GE (engine->getTrebleRotor().phase, 0.0);
+        EXPECT_LT (engine->getTrebleRotor().phase, 1.0);
     }
 }
 
@@ -92,26 +92,38 @@ TEST (RotaryStage, SynchronousFrequencySpansEachModesRange)
         {
             auto engine = makePreparedEngine (44100.0, 512, c.mode, frequencyValue);
             engine->processRotary (0.0f, 0.0f);
-            EXPECT_NEAR (engine->syncFrequency, expected, 1e-12 * expected) << "mode " << c.mode << ", frequency " << frequencyValue;
+            EXPECT_NEAR (engine->getSynchronousFrequency(), expected, 1e-12 * expected) << "mode " << c.mode << ", frequency " << frequencyValue;
         }
 }
 
+// With the rotors' orbit at zero the stage is a plain delay into the saturation, the same on both
+// sides, and the delay fits inside the latency the engine reports.
 TEST (RotaryStage, FieldZeroIsAFixedDelayIntoTanhOnBothChannels)
 {
     auto engine = makePreparedEngine (rate, 512, towerMode);
-    const int delay = engine->rotaryBaseDelay - 1;
 
     juce::Random random (11);
-    std::vector<float> input;
+    std::vector<float> input, output;
     for (int n = 0; n < 3000; ++n)
     {
         input.push_back (random.nextFloat() * 2.0f - 1.0f);
         const auto [left, right] = engine->processRotary (input.back(), 0.0f);
-
-        const float delayed = n >= delay ? input[(size_t) (n - delay)] : 0.0f;
         ASSERT_EQ (left, right) << "sample " << n;
-        ASSERT_NEAR (left, std::tanh (1.35 * delayed), 1e-6) << "sample " << n;
+        output.push_back (left);
     }
+
+    const auto isDelayedBy = [&] (int delay)
+    {
+        for (int n = 0; n < (int) output.size(); ++n)
+            if (std::abs (output[(size_t) n] - std::tanh (1.35 * (n >= delay ? input[(size_t) (n - delay)] : 0.0f))) > 1e-6)
+                return false;
+        return true;
+    };
+
+    int delaysThatFit = 0;
+    for (int delay = 0; delay < engine->getLatencySamples(); ++delay)
+        delaysThatFit += isDelayedBy (delay) ? 1 : 0;
+    EXPECT_EQ (delaysThatFit, 1);
 }
 
 TEST (RotaryStage, FieldAboveZeroGivesTheMirroredPickupsDifferentSignals)

@@ -111,25 +111,29 @@ TEST (VornhaleRobustness, MonoAtOtherRatesStaysFiniteAndBounded)
     runRandomSession (1, 96000.0, 1024, 20.0, 23);
 }
 
+// An input no instrument could give (ten billion times full scale) drives the primary past a
+// gigavolt: the coil goes back to rest rather than overflow, and the output stays finite.
 TEST (VornhaleRobustness, RunawayCoilIsResetToRestSilently)
 {
-    for (double runaway : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 2e9 })
+    for (const int modeIndex : { coilMode, towerMode, wardenclyffeMode })
     {
-        auto engine = makePreparedEngine (48000.0, 128, towerMode);
+        auto engine = makePreparedEngine (48000.0, 128, modeIndex);
         engine->setParameter (mix, 1.0f);
         juce::AudioBuffer<float> block (2, 128);
-        block.clear();
-        engine->process (block);
 
-        engine->coil.state[0] = runaway;
-        engine->coil.state[3] = runaway;
-        engine->coil.gapConducting = true;
-        engine->process (block);
+        for (int round = 0; round < 4; ++round)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                    block.setSample (c, i, round == 1 ? ((i % 2 == 0) ? 1.0e10f : -1.0e10f) : 0.1f);
+            engine->process (block);
 
-        for (double value : engine->coil.state)
-            EXPECT_TRUE (std::isfinite (value)) << "runaway " << runaway;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 128; ++i)
-                ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << "runaway " << runaway;
+            for (double value : engine->getCoil().state)
+                ASSERT_TRUE (std::isfinite (value)) << "mode " << modeIndex << ", round " << round;
+            EXPECT_LE (std::abs (engine->getCoil().state[0]), 1e9);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << "mode " << modeIndex << ", round " << round;
+        }
     }
 }

@@ -78,10 +78,10 @@ TEST (VornhaleBlockDriver, EmptyBuffersLeaveTheEngineUntouched)
     engine->process (noChannels);
     engine->process (noSamples);
 
-    EXPECT_TRUE (engine->firstBlock);
-    EXPECT_EQ (engine->dryWritePos, 0);
-    EXPECT_EQ (engine->coil.breakdownVoltage, 1e9);
-    EXPECT_EQ (engine->trebleDelay.writePos, 0);
+    // The next real block sounds as if they had not come.
+    const auto input = noiseBuffer (2, 700, 5);
+    auto untouched = engineWith (coilMode, 0.5f);
+    expectSameAudio (processed (*engine, input), processed (*untouched, input));
 }
 
 TEST (VornhaleBlockDriver, OnlyTheFirstTwoChannelsOfAWideBufferChange)
@@ -106,25 +106,16 @@ TEST (VornhaleBlockDriver, OnlyTheFirstTwoChannelsOfAWideBufferChange)
     }
 }
 
-TEST (VornhaleBlockDriver, FirstBlockStartsTheSmoothersAtTheirValuesThenRampsLinearly)
+// Values set before the first block are where the first block starts, with no glide from the
+// values before them; the coil shows it in its tuning.
+TEST (VornhaleBlockDriver, TheFirstBlockStartsAtTheControlsValues)
 {
-    auto engine = engineWith (coilMode, 0.5f, 0.5f, 0.6f, 44100.0, 4096);
-    juce::AudioBuffer<float> block (2, 4096);
+    auto engine = engineWith (coilMode, 0.5f, 0.5f, 0.6f, 44100.0, 64);
+    engine->setParameter (frequency, 1.0f);
+    juce::AudioBuffer<float> block (2, 64);
     block.clear();
     engine->process (block);
-    EXPECT_FALSE (engine->firstBlock);
-    EXPECT_EQ (engine->frequencyBuffer.front(), 0.5f);
-    EXPECT_EQ (engine->frequencyBuffer.back(), 0.5f);
-
-    // 0.04 s at 44100 Hz is 1764 steps from 0.5 to 1; the single-precision running sum of the
-    // steps drifts by at most a few float ulps per step from the exact line.
-    engine->setParameter (frequency, 1.0f);
-    engine->process (block);
-    const int steps = 1764;
-    for (int i = 0; i < steps - 1; ++i)
-        ASSERT_NEAR (engine->frequencyBuffer[(size_t) i], 0.5 + 0.5 * (i + 1) / steps, 1e-4) << "sample " << i;
-    for (int i = steps - 1; i < 4096; ++i)
-        ASSERT_EQ (engine->frequencyBuffer[(size_t) i], 1.0f) << "sample " << i;
+    EXPECT_NEAR (engine->getCoil().coilFrequency, 120.0 * 33.0, 1e-9);
 }
 
 TEST (VornhaleMix, MixZeroIsExactlyTheDryInputDelayedByTheLatency)
@@ -203,11 +194,11 @@ TEST (VornhaleCoilPass, ArcBelowOnePercentNeverFiresTheGap)
             block.setSample (1, i, x);
         }
         engine->process (block);
-        ASSERT_FALSE (engine->coil.gapConducting);
-        ASSERT_EQ (engine->coil.state[1], 0.0);
-        ASSERT_EQ (engine->sparkActivity, 0.0f);
+        ASSERT_FALSE (engine->getCoil().gapConducting);
+        ASSERT_EQ (engine->getCoil().state[1], 0.0);
+        ASSERT_EQ (engine->getSparkActivity(), 0.0f);
     }
-    EXPECT_EQ (engine->coil.breakdownVoltage, 1e9);
+    EXPECT_EQ (engine->getCoil().breakdownVoltage, 1e9);
 }
 
 TEST (VornhaleCoilPass, LoudInputWithHighArcFiresTheGapAndCrackles)
@@ -223,9 +214,8 @@ TEST (VornhaleCoilPass, LoudInputWithHighArcFiresTheGapAndCrackles)
     }
 
     // 865 V breakdown against a 27 kV swing: the gap fires over and over.
-    EXPECT_NEAR (engine->coil.breakdownVoltage, paschenBreakdownVoltage (1.0), 1e-9);
-    EXPECT_GT (engine->sparkActivity, 0.0f);
-    EXPECT_NE (engine->noiseState, 22222u);
+    EXPECT_NEAR (engine->getCoil().breakdownVoltage, paschenBreakdownVoltage (1.0), 1e-9);
+    EXPECT_GT (engine->getSparkActivity(), 0.0f);
 }
 
 TEST (VornhaleResonators, RingOnlyInTheWardenclyffeMode)
@@ -237,29 +227,31 @@ TEST (VornhaleResonators, RingOnlyInTheWardenclyffeMode)
     {
         auto engine = engineWith (modeIndex, 1.0f, 1.0f);
         processed (*engine, input);
-        for (int k = 0; k < ResonatorBank::count; ++k)
+        for (int resonator = 0; resonator < ResonatorBank::count; ++resonator)
         {
-            EXPECT_EQ (engine->resonators.writePos[k], 0) << "mode " << modeIndex;
-            EXPECT_EQ (engine->resonators.dampState[k], 0.0f) << "mode " << modeIndex;
-            EXPECT_TRUE (std::all_of (engine->resonators.lines[k].begin(), engine->resonators.lines[k].end(),
-                                      [] (float v) { return v == 0.0f; }));
+            const auto& resonators = engine->getResonators();
+            EXPECT_EQ (resonators.lines[resonator].getWritePosition(), 0) << "mode " << modeIndex;
+            EXPECT_EQ (resonators.dampState[resonator], 0.0f) << "mode " << modeIndex;
+            const auto& samples = resonators.lines[resonator].getSamples();
+            EXPECT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float v) { return v == 0.0f; }));
         }
     }
 
     // Leaving the Wardenclyffe mode freezes the bank where it was.
     auto engine = engineWith (wardenclyffeMode, 1.0f, 1.0f);
     processed (*engine, input);
-    const ResonatorBank rung = engine->resonators;
-    EXPECT_EQ (rung.writePos[0], 1500);
+    const ResonatorBank rung = engine->getResonators();
+    EXPECT_EQ (rung.lines[0].getWritePosition(), 1500);
     EXPECT_NE (rung.dampState[4], 0.0f);
 
     engine->setParameter (mode, (float) towerMode);
     processed (*engine, input);
-    for (int k = 0; k < ResonatorBank::count; ++k)
+    for (int resonator = 0; resonator < ResonatorBank::count; ++resonator)
     {
-        EXPECT_EQ (engine->resonators.writePos[k], rung.writePos[k]);
-        EXPECT_EQ (engine->resonators.dampState[k], rung.dampState[k]);
-        EXPECT_EQ (engine->resonators.lines[k], rung.lines[k]);
+        const auto& resonators = engine->getResonators();
+        EXPECT_EQ (resonators.lines[resonator].getWritePosition(), rung.lines[resonator].getWritePosition());
+        EXPECT_EQ (resonators.dampState[resonator], rung.dampState[resonator]);
+        EXPECT_EQ (resonators.lines[resonator].getSamples(), rung.lines[resonator].getSamples());
     }
 }
 

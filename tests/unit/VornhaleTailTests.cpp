@@ -68,7 +68,7 @@ TEST (VornhaleTail, TheReportedFigureIsTheLongestModesAndHoldsWhateverTheControl
         longest = std::max (longest, engine->getTailSecondsInMode (modeIndex));
     EXPECT_EQ (reported, longest);
 
-    for (int slot = 0; slot < 7; ++slot)
+    for (int slot = 0; slot < VornhaleParameter::count; ++slot)
         engine->setParameter (slot, slot == mode ? 2.0f : 0.9f);
     EXPECT_EQ (engine->getTailSeconds(), reported);
 }

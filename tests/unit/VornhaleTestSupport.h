@@ -1,22 +1,14 @@
 #pragma once
 
 #include "products/vornhale/VornhaleDSP.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <memory>
 
 // Small helpers shared by the engine's tests.
 namespace vornhale_test
 {
-enum Slot
-{
-    field = 0,
-    arc,
-    frequency,
-    resonance,
-    mix,
-    mode,
-    active
-};
+using namespace VornhaleParameter;
 
 enum Mode
 {
@@ -41,6 +33,6 @@ inline std::unique_ptr<VornhaleDSP> makePreparedEngine (double sampleRate, int b
 inline CoilCircuit tunedCoil (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f,
                               double sampleRate = 44100.0)
 {
-    return makePreparedEngine (sampleRate, 512, modeIndex, frequencyValue, resonanceValue)->coil;
+    return makePreparedEngine (sampleRate, 512, modeIndex, frequencyValue, resonanceValue)->getCoil();
 }
 } // namespace vornhale_test

@@ -1,29 +1,27 @@
+#include "PedalProduct.h"
+
+#include "ParameterText.h"
+#include "ReplacingFile.h"
 #include "framework/PedalPluginEditor.h"
 #include "framework/PedalPluginProcessor.h"
-#include "products/vornhale/VornhaleDefinition.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 #include <optional>
 
-// Usage: vornhale-editor-snapshot [--width W] [--<parameter id> <plain value>]... out.png
-// Plain values are what the host's parameter holds: 0 to 1 for a knob, the choice index for the
-// mode, 0 or 1 for the footswitch. The width is kept within the editor's own size limits, and the
+// Usage: <command> [--width W] [--<parameter id> <value>]... out.png
+// Values as the render tool spells them: a knob from 0 to 1, a lever's position or the
+// footswitch by name or by number. The width is kept within the editor's own size limits, and the
 // height follows from it as when a host resizes the window.
 namespace
 {
 struct Options
 {
     int width = 0;
-    std::vector<std::pair<juce::String, float>> plainValues;
+    std::vector<std::pair<juce::String, juce::String>> values;
     juce::File output;
 };
-
-void printUsage()
-{
-    std::cerr << "usage: vornhale-editor-snapshot [--width W] [--<parameter id> <value>]... out.png\n";
-}
 
 std::optional<Options> parseArguments (const juce::StringArray& arguments)
 {
@@ -42,16 +40,23 @@ std::optional<Options> parseArguments (const juce::StringArray& arguments)
             continue;
         }
 
-        if (i + 1 >= arguments.size() || ! arguments[i + 1].containsOnly ("0123456789.-+eE"))
+        if (i + 1 >= arguments.size())
             return std::nullopt;
 
         const auto name = argument.substring (2);
         const auto& value = arguments[++i];
 
         if (name == "width")
-            options.width = value.getIntValue();
+        {
+            const auto width = ParameterText::parseWholeNumber (value, 1, 100000);
+            if (! width)
+                return std::nullopt;
+            options.width = *width;
+        }
         else
-            options.plainValues.emplace_back (name, value.getFloatValue());
+        {
+            options.values.emplace_back (name, value);
+        }
     }
 
     if (options.output == juce::File())
@@ -62,10 +67,10 @@ std::optional<Options> parseArguments (const juce::StringArray& arguments)
 
 int run (const Options& options)
 {
-    PedalPluginProcessor processor (makeVornhaleDefinition());
+    PedalPluginProcessor processor (makeProductDefinition());
     auto& state = processor.getParameterState();
 
-    for (const auto& [id, plainValue] : options.plainValues)
+    for (const auto& [id, text] : options.values)
     {
         auto* parameter = state.getParameter (id);
 
@@ -75,7 +80,15 @@ int run (const Options& options)
             return 2;
         }
 
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        const auto normalised = ParameterText::toNormalised (*parameter, text);
+
+        if (! normalised)
+        {
+            std::cerr << "--" << id << " must be " << ParameterText::describeRange (*parameter) << ", not '" << text << "'\n";
+            return 2;
+        }
+
+        parameter->setValueNotifyingHost (*normalised);
     }
 
     PedalPluginEditor editor (processor);
@@ -85,19 +98,18 @@ int run (const Options& options)
 
     const auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
 
-    // Written beside the target and moved over it at the end, so that a failed write leaves
-    // the previous picture, not half of a new one.
-    juce::TemporaryFile temporary (options.output);
+    // A failed write leaves the previous picture, not half of a new one.
+    ReplacingFile file (options.output);
     bool written = false;
     {
-        juce::FileOutputStream stream (temporary.getFile());
+        juce::FileOutputStream stream (file.getTemporaryFile());
         juce::PNGImageFormat png;
         written = stream.openedOk() && png.writeImageToStream (picture, stream);
         stream.flush();
         written = written && stream.getStatus().wasOk();
     }
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (! written || file.commit().failed())
     {
         std::cerr << "cannot write " << options.output.getFullPathName() << "\n";
         return 1;
@@ -120,7 +132,8 @@ int main (int argc, char** argv)
 
     if (! options)
     {
-        printUsage();
+        std::cerr << "usage: " << juce::File (juce::String::fromUTF8 (argv[0])).getFileName()
+                  << " [--width W] [--<parameter id> <value>]... out.png\n";
         return 2;
     }
 

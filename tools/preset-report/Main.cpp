@@ -5,6 +5,7 @@
 #include "FactoryPresets.h"
 #include "MemoryRender.h"
 #include "PluginSession.h"
+#include "Product.h"
 #include "RenderError.h"
 
 #include <juce_events/juce_events.h>
@@ -57,7 +58,7 @@ double integratedLoudness (const juce::AudioBuffer<float>& stereo)
 
 struct Row
 {
-    const VornhaleFactoryPreset* preset;
+    const PresetSpec* preset;
     double changes[3];
     float peak;
 };
@@ -76,7 +77,7 @@ int main (int argc, char* argv[])
     {
         juce::File bundle, phraseFolder;
         if ((argc - 1) % 2 != 0)
-            throw RenderError (ExitCode::usage, "usage: vornhale-preset-report [--plugin PATH] [--write-phrases FOLDER]");
+            throw RenderError (ExitCode::usage, "usage: " + juce::String (argv[0]) + " [--plugin PATH] [--write-phrases FOLDER]");
 
         for (int i = 1; i + 1 < argc; i += 2)
         {
@@ -87,7 +88,7 @@ int main (int argc, char* argv[])
             else if (option == "--write-phrases")
                 phraseFolder = path;
             else
-                throw RenderError (ExitCode::usage, "usage: vornhale-preset-report [--plugin PATH] [--write-phrases FOLDER]");
+                throw RenderError (ExitCode::usage, "usage: " + juce::String (argv[0]) + " [--plugin PATH] [--write-phrases FOLDER]");
         }
 
         PluginSession session (PluginSession::resolveBundle (bundle));
@@ -112,7 +113,7 @@ int main (int argc, char* argv[])
         }
 
         std::vector<Row> rows;
-        for (const auto& preset : vornhaleFactoryPresets)
+        for (const auto& preset : product().factoryPresets)
         {
             Row row { &preset, {}, 0.0f };
             for (size_t index = 0; index < 3; ++index)
@@ -137,22 +138,40 @@ int main (int argc, char* argv[])
         std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b)
                    { return a.changes[0] + a.changes[1] + a.changes[2] > b.changes[0] + b.changes[1] + b.changes[2]; });
 
-        std::cout << "| Preset | Category | Mode | Field | Arc | Frequency | Resonance | Mix | Guitar | Bass | Drums | Peak | Listen for |\n"
-                  << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+        // A column for every control but the footswitch, which every preset leaves on.
+        const auto& parameters = product().parameters;
+        std::cout << "| Preset | Category |";
+        for (const auto& spec : parameters)
+            if (! spec.isToggle)
+                std::cout << " " << spec.name << " |";
+        std::cout << " Guitar | Bass | Drums | Peak | Listen for |\n|---|---|";
+        for (const auto& spec : parameters)
+            if (! spec.isToggle)
+                std::cout << "---|";
+        std::cout << "---|---|---|---|---|\n";
+
         for (const auto& row : rows)
         {
-            const auto& p = *row.preset;
-            std::cout << "| " << p.name << " | " << p.category << " | " << p.mode << " | " << p.field << " | " << p.arc
-                      << " | " << p.frequency << " | " << p.resonance << " | " << p.mix << " | "
-                      << formatChange (row.changes[0]) << " | " << formatChange (row.changes[1]) << " | "
+            const auto& preset = *row.preset;
+            std::cout << "| " << preset.name << " | " << preset.category << " |";
+            for (size_t index = 0; index < parameters.size(); ++index)
+            {
+                const auto& spec = parameters[index];
+                const auto value = preset.values[index];
+                if (! spec.choices.isEmpty())
+                    std::cout << " " << spec.choices[juce::roundToInt (value)] << " |";
+                else if (! spec.isToggle)
+                    std::cout << " " << juce::String (value) << " |";
+            }
+            std::cout << " " << formatChange (row.changes[0]) << " | " << formatChange (row.changes[1]) << " | "
                       << formatChange (row.changes[2]) << " | "
-                      << juce::String (juce::Decibels::gainToDecibels (row.peak), 1) << " dBFS | " << p.listenFor << " |\n";
+                      << juce::String (juce::Decibels::gainToDecibels (row.peak), 1) << " dBFS | " << preset.listenFor << " |\n";
         }
         return 0;
     }
     catch (const std::exception& error)
     {
-        std::cerr << "vornhale-preset-report: " << error.what() << std::endl;
+        std::cerr << argv[0] << ": " << error.what() << std::endl;
         return 1;
     }
 }

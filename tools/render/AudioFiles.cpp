@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+
 namespace
 {
 [[noreturn]] void inputError (const juce::File& file, const juce::String& problem)
@@ -74,20 +75,10 @@ void checkOutputTarget (const juce::File& target, const juce::File& input, bool 
         throw RenderError (ExitCode::output, quoted (target) + " already exists; use --force to replace it");
 }
 
-PendingFile::PendingFile (const juce::File& targetFile)
-    : target (targetFile), temporary (targetFile, juce::TemporaryFile::useHiddenFile)
-{
-}
-
 void PendingFile::commit()
 {
-    // std::filesystem's rename replaces the target in one step where the system allows it,
-    // so a reader sees the old file or the new one and nothing in between.
-    std::error_code error;
-    std::filesystem::rename (getTemporaryFile().getFullPathName().toStdString(), target.getFullPathName().toStdString(), error);
-
-    if (error)
-        outputError (target, error.message());
+    if (const auto result = file.commit(); result.failed())
+        outputError (file.getTarget(), result.getErrorMessage());
 }
 
 int bitsPerSample (SampleFormat format)
@@ -142,6 +133,6 @@ void writeWavFile (const juce::File& target, const juce::AudioBuffer<float>& aud
 
 void PendingFile::write (const juce::MemoryBlock& bytes)
 {
-    if (! getTemporaryFile().replaceWithData (bytes.getData(), bytes.getSize()))
-        outputError (target, "the disk refused the data");
+    if (const auto result = file.write (bytes); result.failed())
+        outputError (file.getTarget(), result.getErrorMessage());
 }

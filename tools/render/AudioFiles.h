@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "ReplacingFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,24 +30,20 @@ private:
 // folder is missing, or it exists and `force` is not set.
 void checkOutputTarget (const juce::File& target, const juce::File& input, bool force);
 
-// A file written under a hidden temporary name beside its target and renamed over the target
-// on commit, so that the target never holds a half-written file. Uncommitted, it is deleted.
+// A ReplacingFile (written beside its target, renamed over it on commit) whose failures end the
+// render: they throw RenderError (output) naming the target.
 class PendingFile
 {
 public:
-    explicit PendingFile (const juce::File& target);
+    explicit PendingFile (const juce::File& target) : file (target) {}
 
-    const juce::File& getTemporaryFile() const { return temporary.getFile(); }
+    const juce::File& getTemporaryFile() const { return file.getTemporaryFile(); }
 
-    // Fills the temporary file; throws RenderError (output) when the disk refuses the data.
     void write (const juce::MemoryBlock& bytes);
-
-    // Throws RenderError (output) when the rename fails.
     void commit();
 
 private:
-    juce::File target;
-    juce::TemporaryFile temporary;
+    ReplacingFile file;
 };
 
 int bitsPerSample (SampleFormat format);

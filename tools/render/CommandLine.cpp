@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include "FactoryPresets.h"
+#include "ParameterText.h"
+#include "Product.h"
 
 #include "RenderError.h"
 
@@ -36,7 +38,7 @@ SampleFormat parseSampleFormat (const juce::String& text)
 
 int parseBlockSize (const juce::String& text)
 {
-    const auto number = parseWholeNumber (text, 1, largestBlockSize);
+    const auto number = ParameterText::parseWholeNumber (text, 1, largestBlockSize);
 
     if (! number)
         usageError ("--block must be a whole number from 1 to " + juce::String (largestBlockSize) + ", not '" + text + "'");
@@ -240,56 +242,53 @@ CommandLine parseCommandLine (const juce::StringArray& arguments)
     return Parser (arguments).parse();
 }
 
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-
-    if (utf8.empty())
-        return std::nullopt;
-
-    char* end = nullptr;
-    const auto number = std::strtod (utf8.c_str(), &end);
-
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
-        return std::nullopt;
-
-    return number;
-}
-
-std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int highest)
-{
-    const auto number = parseNumber (text);
-
-    if (! number || *number != std::floor (*number) || *number < lowest || *number > highest)
-        return std::nullopt;
-
-    return (int) *number;
-}
-
 juce::String usageText()
 {
-    return R"(Usage: vornhale-render [options] INPUT OUTPUT
-       vornhale-render --demo FOLDER [--plugin PATH] [--quiet]
-       vornhale-render --list-parameters [--plugin PATH]
-       vornhale-render --list-presets
-       vornhale-render --write-factory-presets FOLDER [--plugin PATH] [--quiet]
+    const auto& definition = product();
+    const juce::String command (PEDAL_COMMAND_NAME);
+    const auto& name = definition.displayName;
 
-Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the Vornhale VST3 plug-in into the
-WAV file OUTPUT, at the input's sample rate and with its channel count. The output is as long as
-the input plus the effect's tail: what it goes on sounding after the input ends.
+    juce::StringArray knobs;
+    juce::String parameterLines;
+    for (const auto& spec : definition.parameters)
+    {
+        if (! spec.choices.isEmpty())
+        {
+            auto choices = spec.choices;
+            const auto last = choices.strings.removeAndReturn (choices.size() - 1);
+            parameterLines << "  " << ("--" + spec.id).paddedRight (' ', 23) << choices.joinIntoString (", ") << " or " << last
+                           << " (or 0 to " << (spec.choices.size() - 1) << ")\n";
+        }
+        else if (spec.isToggle)
+        {
+            parameterLines << "  " << ("--" + spec.id).paddedRight (' ', 23) << "on or off\n";
+        }
+        else
+        {
+            knobs.add ("--" + spec.id);
+        }
+    }
 
-Plug-in parameters, by id and plain value:
-  --field, --arc, --frequency, --resonance, --mix  0 to 1
-  --mode                 Coil, Tower or Wardenclyffe (or 0, 1, 2)
-  --active               on or off
-
+    juce::String text;
+    text << "Usage: " << command << " [options] INPUT OUTPUT\n"
+         << "       " << command << " --demo FOLDER [--plugin PATH] [--quiet]\n"
+         << "       " << command << " --list-parameters [--plugin PATH]\n"
+         << "       " << command << " --list-presets\n"
+         << "       " << command << " --write-factory-presets FOLDER [--plugin PATH] [--quiet]\n\n"
+         << "Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the " << name << " plug-in (VST3 or LV2)\n"
+         << "into the WAV file OUTPUT, at the input's sample rate and with its channel count. The output is\n"
+         << "as long as the input plus the effect's tail: what it goes on sounding after the input ends.\n\n"
+         << "Plug-in parameters, by id and plain value:\n";
+    if (! knobs.isEmpty())
+        text << "  " << knobs.joinIntoString (", ").paddedRight (' ', 23) << "0 to 1\n";
+    text << parameterLines
+         << R"(
 Options:
   --bits 16|24|32f       output sample format (default 24)
-  --plugin PATH          the Vornhale.vst3 bundle to load (default: the one this build made,
-                         then ~/.vst3/Vornhale.vst3)
+  --plugin PATH          the bundle to load, .vst3 or .lv2 (default: the VST3 this build made,
+                         then ~/.vst3/)" << name << R"(.vst3)
   --block N              host block size in samples (default 512)
-  --stereo               render a mono input in stereo, as on a stereo track, to hear the
-                         rotors move between the sides
+  --stereo               render a mono input in stereo, as on a stereo track
   --preset FILE|NAME     start from a preset file (.vstpreset) or a factory preset by name;
                          parameter options override it
   --save-preset FILE     save the settings of this render as a preset
@@ -298,14 +297,16 @@ Options:
   --no-tail              stop at the input's length instead of letting the effect ring out
   --force                replace OUTPUT (and the preset to save) if it exists
   --quiet                no progress bar and no summary line
-  --demo FOLDER          synthesise a dry guitar phrase and render it through the three modes
+  --demo FOLDER          synthesise a dry guitar phrase and render it through the demo presets
   --list-parameters      show the plug-in's parameters and their values
   --list-presets         list the factory presets with their categories
   --write-factory-presets FOLDER
-                         write the factory presets as VST3 preset files, a folder per category
+                         write the factory presets: VST3 preset files, a folder per category, or
+                         with an LV2 plug-in an LV2 preset bundle
   --help                 show this text
 
 Exit status: 0 done, 2 usage or parameter error, 3 input or preset unreadable, 4 plug-in will
 not load, 5 output cannot be written, 130 interrupted.
 )";
+    return text;
 }

@@ -59,7 +59,3 @@ struct CommandLine
 CommandLine parseCommandLine (const juce::StringArray& arguments);
 
 juce::String usageText();
-
-// Strict number parsing: the whole text must be the number.
-std::optional<double> parseNumber (const juce::String& text);
-std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int highest);

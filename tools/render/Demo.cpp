@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "DemoPhrase.h"
 #include "FactoryPresets.h"
+#include "Product.h"
 #include "OverviewPicture.h"
 #include "RenderError.h"
 #include "RenderJob.h"
@@ -13,23 +14,37 @@ namespace
 {
 constexpr double demoSampleRate = 48000.0;
 
-// One factory preset per mode, each chosen to show its mode's character on a clean guitar.
-struct DemoRender
+const ParameterSpec* findParameter (const juce::String& id)
 {
-    const char* fileName;
-    const char* presetName;
-};
+    for (const auto& spec : product().parameters)
+        if (spec.id == id)
+            return &spec;
+    return nullptr;
+}
 
-constexpr DemoRender demoRenders[] { { "coil.wav", "Bench Coil" }, { "tower.wav", "Tower Grit" }, { "wardenclyffe.wav", "Ionosphere" } };
+// What the demo names a preset's render by: the position of the pedal's lever it uses (a file
+// per mode), or without a lever the preset's own name.
+juce::String nameOf (const PresetSpec& preset)
+{
+    const auto& definition = product();
 
-juce::String captionOf (const VornhaleFactoryPreset& preset)
+    if (! definition.modeSwitches.empty())
+        for (size_t index = 0; index < definition.parameters.size(); ++index)
+            if (const auto& spec = definition.parameters[index]; spec.id == definition.modeSwitches.front().parameterId && ! spec.choices.isEmpty())
+                return spec.choices[juce::jlimit (0, spec.choices.size() - 1, juce::roundToInt (preset.values[index]))];
+
+    return preset.name;
+}
+
+// The preset's knobs, for the picture; levers and switches show in the render's name.
+juce::String captionOf (const PresetSpec& preset)
 {
     juce::StringArray parts;
     for (const auto& setting : FactoryPresets::settingsOf (preset))
-        if (setting.id != "mode" && setting.id != "active")
+        if (const auto* spec = findParameter (setting.id); spec != nullptr && spec->choices.isEmpty() && ! spec->isToggle)
             parts.add (setting.id + " " + setting.value);
 
-    return juce::String ("preset ") + preset.name + ": " + parts.joinIntoString (", ");
+    return "preset " + preset.name + ": " + parts.joinIntoString (", ");
 }
 
 OverviewTrack trackFrom (const juce::File& file, const juce::String& title, const juce::String& caption)
@@ -56,21 +71,24 @@ void runDemo (const juce::File& folder, const RenderOptions& options)
 
     std::vector<OverviewTrack> tracks { trackFrom (dryFile, "Dry", "plucked-string synthesis, seed fixed") };
 
-    for (const auto& demo : demoRenders)
+    for (const auto& preset : product().factoryPresets)
     {
-        const auto& preset = *FactoryPresets::find (demo.presetName);
+        if (! preset.inDemo)
+            continue;
+
         auto renderOptions = options;
         renderOptions.input = dryFile;
-        renderOptions.output = folder.getChildFile (demo.fileName);
+        renderOptions.output = folder.getChildFile (nameOf (preset).toLowerCase().replaceCharacter (' ', '-') + ".wav");
         renderOptions.factoryPreset = preset.name;
         renderOptions.force = true;
         renderOptions.widenToStereo = true;
 
         say (describe (render (renderOptions)));
-        tracks.push_back (trackFrom (renderOptions.output, preset.mode, captionOf (preset)));
+        tracks.push_back (trackFrom (renderOptions.output, nameOf (preset), captionOf (preset)));
     }
 
     const auto pictureFile = folder.getChildFile ("overview.png");
-    writePng (pictureFile, drawOverview (tracks));
-    say ("overview.png: waveforms and spectrograms of the four files");
+    writePng (pictureFile, drawOverview (product().displayName + ": the demo phrase dry and through "
+                                             + juce::String ((int) tracks.size() - 1) + " factory presets", tracks));
+    say ("overview.png: waveforms and spectrograms of the " + juce::String ((int) tracks.size()) + " files");
 }

@@ -2,42 +2,55 @@
 
 #include "AudioFiles.h"
 #include "PluginSession.h"
+#include "Product.h"
 #include "RenderError.h"
 
 #include <iostream>
 
 namespace FactoryPresets
 {
-const VornhaleFactoryPreset* find (const juce::String& name)
+const PresetSpec* find (const juce::String& name)
 {
-    for (const auto& preset : vornhaleFactoryPresets)
+    for (const auto& preset : product().factoryPresets)
         if (name.trim().equalsIgnoreCase (preset.name))
             return &preset;
 
     return nullptr;
 }
 
-std::vector<ParameterSetting> settingsOf (const VornhaleFactoryPreset& preset)
+std::vector<ParameterSetting> settingsOf (const PresetSpec& preset)
 {
-    const auto knob = [] (float value) { return juce::String (value, 3); };
-    return { { "field", knob (preset.field) },         { "arc", knob (preset.arc) },
-             { "frequency", knob (preset.frequency) }, { "resonance", knob (preset.resonance) },
-             { "mix", knob (preset.mix) },             { "mode", preset.mode },
-             { "active", "on" } };
+    std::vector<ParameterSetting> settings;
+    const auto& parameters = product().parameters;
+
+    for (size_t index = 0; index < parameters.size() && index < preset.values.size(); ++index)
+    {
+        const auto& spec = parameters[index];
+        const auto value = preset.values[index];
+
+        if (! spec.choices.isEmpty())
+            settings.push_back ({ spec.id, spec.choices[juce::jlimit (0, spec.choices.size() - 1, juce::roundToInt (value))] });
+        else if (spec.isToggle)
+            settings.push_back ({ spec.id, value > 0.5f ? "on" : "off" });
+        else
+            settings.push_back ({ spec.id, juce::String (value, 3) });
+    }
+
+    return settings;
 }
 
 juce::String describeAll()
 {
     juce::String text;
-    for (const auto& preset : vornhaleFactoryPresets)
+    for (const auto& preset : product().factoryPresets)
         text << juce::String (preset.name).paddedRight (' ', 22) << juce::String (preset.category).paddedRight (' ', 14)
              << preset.listenFor << juce::newLine;
     return text;
 }
 
-juce::File fileIn (const juce::File& folder, const VornhaleFactoryPreset& preset)
+juce::File fileIn (const juce::File& folder, const PresetSpec& preset)
 {
-    return folder.getChildFile (preset.category).getChildFile (juce::String (preset.name) + ".vstpreset");
+    return folder.getChildFile (preset.category).getChildFile (preset.name + ".vstpreset");
 }
 
 namespace
@@ -79,24 +92,24 @@ void writeLv2Bundle (const juce::File& folder, PluginSession& session, const Ren
     const auto pluginUri = session.processor().getPluginDescription().fileOrIdentifier;
     const auto stateProperty = pluginUri + ":StateString";
     const auto bankUri = [&] (const juce::String& category) { return "<" + pluginUri + ":bank:" + slugOf (category) + ">"; };
-    const auto presetUri = [&] (const VornhaleFactoryPreset& preset) { return "<" + pluginUri + ":preset:" + slugOf (preset.name) + ">"; };
+    const auto presetUri = [&] (const PresetSpec& preset) { return "<" + pluginUri + ":preset:" + slugOf (preset.name) + ">"; };
 
     juce::String manifest = lv2Prefixes;
     manifest << "<" << stateProperty << ">\n\ta rdf:Property ;\n\trdfs:label \"plug-in state\" .\n\n";
 
     juce::StringArray categories;
-    for (const auto& preset : vornhaleFactoryPresets)
+    for (const auto& preset : product().factoryPresets)
         categories.addIfNotAlreadyThere (preset.category);
     for (const auto& category : categories)
         manifest << bankUri (category) << "\n\ta pset:Bank ;\n\trdfs:label " << quotedLiteral (category) << " .\n\n";
 
-    for (const auto& preset : vornhaleFactoryPresets)
+    for (const auto& preset : product().factoryPresets)
     {
         session.apply (settingsOf (preset));
         const auto hostState = session.hostState().toString();
         const auto state = stateStringIn (hostState, stateProperty);
         if (state.isEmpty())
-            throw RenderError (ExitCode::plugin, "the plug-in gave no state for the preset " + juce::String (preset.name));
+            throw RenderError (ExitCode::plugin, "the plug-in gave no state for the preset " + preset.name);
 
         const auto file = folder.getChildFile (slugOf (preset.name) + ".ttl");
         juce::String text = lv2Prefixes;
@@ -136,7 +149,7 @@ void writeAll (const juce::File& folder, const RenderOptions& options)
         return;
     }
 
-    for (const auto& preset : vornhaleFactoryPresets)
+    for (const auto& preset : product().factoryPresets)
     {
         const auto file = fileIn (folder, preset);
         if (! file.getParentDirectory().createDirectory())

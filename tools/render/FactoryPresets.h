@@ -2,27 +2,27 @@
 
 #include "CommandLine.h"
 
-#include "products/vornhale/VornhaleFactoryPresets.h"
+#include "framework/PedalSpecs.h"
 
 #include <juce_core/juce_core.h>
 
 #include <vector>
 
-// The factory presets as the renderer uses them: by name, as parameter settings, and written out
-// as VST3 preset files through the plug-in itself.
+// The product's factory presets as the renderer uses them: by name, as parameter settings, and
+// written out as VST3 or LV2 presets through the plug-in itself.
 namespace FactoryPresets
 {
 // Matched without regard to letter case; null when no factory preset has the name.
-const VornhaleFactoryPreset* find (const juce::String& name);
+const PresetSpec* find (const juce::String& name);
 
-// All seven controls, the footswitch on, as the command line would give them.
-std::vector<ParameterSetting> settingsOf (const VornhaleFactoryPreset&);
+// Every parameter's value as the command line would give it.
+std::vector<ParameterSetting> settingsOf (const PresetSpec&);
 
 // One line per preset: its name, category and what to listen for.
 juce::String describeAll();
 
 // Where a preset's file goes inside a preset folder: a folder per category, as hosts list them.
-juce::File fileIn (const juce::File& folder, const VornhaleFactoryPreset&);
+juce::File fileIn (const juce::File& folder, const PresetSpec&);
 
 // Writes every factory preset into `folder`, replacing earlier copies, through the plug-in that
 // `options` names: for the VST3, VST3 preset files; for the LV2, an LV2 preset bundle (the folder

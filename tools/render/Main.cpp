@@ -73,12 +73,12 @@ int main (int argc, char* argv[])
     }
     catch (const RenderError& error)
     {
-        std::cerr << "vornhale-render: " << error.what() << std::endl;
+        std::cerr << PEDAL_COMMAND_NAME ": " << error.what() << std::endl;
         return (int) error.exitCode;
     }
     catch (const std::exception& error)
     {
-        std::cerr << "vornhale-render: " << error.what() << std::endl;
+        std::cerr << PEDAL_COMMAND_NAME ": " << error.what() << std::endl;
         return (int) ExitCode::failure;
     }
 }

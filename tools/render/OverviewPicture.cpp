@@ -149,7 +149,7 @@ std::vector<Spectrogram> spectrogramsOf (const std::vector<OverviewTrack>& track
 }
 } // namespace
 
-juce::Image drawOverview (const std::vector<OverviewTrack>& tracks)
+juce::Image drawOverview (const juce::String& title, const std::vector<OverviewTrack>& tracks)
 {
     const auto height = headerHeight + rowHeight * (int) tracks.size() + footerHeight;
     juce::Image picture (juce::Image::RGB, pictureWidth, height, true);
@@ -158,7 +158,7 @@ juce::Image drawOverview (const std::vector<OverviewTrack>& tracks)
 
     g.setColour (textColour);
     g.setFont (juce::FontOptions (24.0f, juce::Font::bold));
-    g.drawText ("Vornhale: the demo phrase dry and through the three modes", margin, 12, pictureWidth - 2 * margin, 30,
+    g.drawText (title, margin, 12, pictureWidth - 2 * margin, 30,
                 juce::Justification::centredLeft);
     g.setColour (dimText);
     g.setFont (juce::FontOptions (13.0f));

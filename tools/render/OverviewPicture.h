@@ -15,7 +15,7 @@ struct OverviewTrack
 
 // One row per track: its waveform on the left and its spectrogram on the right, all on the same
 // time axis and the same decibel scale, so that the rows compare at a glance.
-juce::Image drawOverview (const std::vector<OverviewTrack>& tracks);
+juce::Image drawOverview (const juce::String& title, const std::vector<OverviewTrack>& tracks);
 
 // Throws RenderError (output) when the picture cannot be written.
 void writePng (const juce::File& target, const juce::Image& image);

@@ -1,5 +1,7 @@
 #include "PluginSession.h"
 
+#include "ParameterText.h"
+#include "Product.h"
 #include "RenderError.h"
 
 #include <algorithm>
@@ -14,57 +16,11 @@
 
 namespace
 {
-constexpr int largestStepCount = 100; // beyond this, a stepped parameter is typed as a number
-
-// VST3 gives hosts numeric parameter ids only; Vornhale's own ids are its parameter names in
+// VST3 gives hosts numeric parameter ids only; the pedals' own ids are their parameter names in
 // lower case, and those are what users type.
 juce::String idFromName (const juce::String& name)
 {
     return name.trim().toLowerCase().replaceCharacter (' ', '-');
-}
-
-juce::StringArray positionNamesOf (const juce::AudioProcessorParameter& parameter)
-{
-    const auto steps = parameter.getNumSteps();
-    juce::StringArray names;
-
-    if (parameter.isDiscrete() && steps >= 2 && steps <= largestStepCount)
-        for (int step = 0; step < steps; ++step)
-            names.add (parameter.getText ((float) step / (float) (steps - 1), 64));
-
-    return names;
-}
-
-juce::String describeRange (const NamedParameter& named)
-{
-    if (named.positionNames.isEmpty())
-        return "a number from 0 to 1";
-
-    auto names = named.positionNames;
-    const auto last = names.strings.removeAndReturn (names.size() - 1);
-    return names.joinIntoString (", ") + " or " + last + " (or 0 to " + juce::String (named.positionNames.size() - 1) + ")";
-}
-
-// VST3 carries every value normalised to 0..1. Vornhale's knobs run from 0 to 1, so their plain
-// value is the normalised one; a stepped parameter's positions are spread evenly over the range.
-float normalisedValue (const NamedParameter& named, const juce::String& text)
-{
-    if (named.positionNames.isEmpty())
-    {
-        if (const auto number = parseNumber (text); number && *number >= 0.0 && *number <= 1.0)
-            return (float) *number;
-    }
-    else
-    {
-        const auto last = named.positionNames.size() - 1;
-        const auto index = named.positionNames.indexOf (text.trim(), true);
-        const auto chosen = index >= 0 ? std::optional<int> (index) : parseWholeNumber (text, 0, last);
-
-        if (chosen)
-            return (float) *chosen / (float) last;
-    }
-
-    throw RenderError (ExitCode::usage, "--" + named.id + " must be " + describeRange (named) + ", not '" + text + "'");
 }
 
 // The folder inside a bundle that holds its shared library for this machine, as each format lays
@@ -243,7 +199,7 @@ PluginSession::PluginSession (const juce::File& bundle)
 
     for (auto* parameter : instance->getParameters())
         if (parameter != instance->getBypassParameter())
-            parameters.push_back ({ idFromName (parameter->getName (64)), parameter, positionNamesOf (*parameter) });
+            parameters.push_back ({ idFromName (parameter->getName (64)), parameter });
 }
 
 // The instance goes before the format that made it.
@@ -306,12 +262,12 @@ juce::File PluginSession::resolveBundle (const juce::File& chosen)
     if (chosen != juce::File())
         return chosen;
 
-    const juce::File built (VORNHALE_BUILT_BUNDLE);
+    const juce::File built (PEDAL_BUILT_BUNDLE);
 
     if (built.isDirectory())
         return built;
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vornhale.vst3");
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/" + product().displayName + ".vst3");
 }
 
 const NamedParameter& PluginSession::find (const juce::String& id) const
@@ -337,7 +293,13 @@ void PluginSession::apply (const std::vector<ParameterSetting>& settings)
     for (const auto& setting : settings)
     {
         const auto& named = find (setting.id);
-        named.parameter->setValue (normalisedValue (named, setting.value));
+        const auto normalised = ParameterText::toNormalised (*named.parameter, setting.value);
+
+        if (! normalised)
+            throw RenderError (ExitCode::usage, "--" + named.id + " must be " + ParameterText::describeRange (*named.parameter)
+                                                    + ", not '" + setting.value + "'");
+
+        named.parameter->setValue (*normalised);
     }
 }
 
@@ -390,7 +352,7 @@ juce::String PluginSession::describeParameters() const
     for (const auto& named : parameters)
     {
         const auto value = named.parameter->getValue();
-        text << "--" << named.id.paddedRight (' ', 12) << describeRange (named) << "; now "
+        text << "--" << named.id.paddedRight (' ', 12) << ParameterText::describeRange (*named.parameter) << "; now "
              << named.parameter->getText (value, 64) << juce::newLine;
     }
 

@@ -12,7 +12,6 @@ struct NamedParameter
 {
     juce::String id;
     juce::AudioProcessorParameter* parameter = nullptr;
-    juce::StringArray positionNames; // the positions of a stepped parameter; empty for a knob
 };
 
 // A loaded instance of the plug-in, from its VST3 or its LV2 bundle, with its parameters named for

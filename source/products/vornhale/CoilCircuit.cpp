@@ -3,38 +3,55 @@
 #include <algorithm>
 #include <cmath>
 
-CoilStepper::CoilStepper (const CoilCircuit& c, double dt)
-    : primaryVoltageFromCurrent (-(dt / 2.0) / c.primaryCapacitance),
-      chargingRate ((dt / 2.0) / (c.primaryCapacitance * c.chargingResistance)),
-      secondaryVoltageFromCurrent ((dt / 2.0) / c.secondaryCapacitance),
-      tertiaryVoltageFromCurrent ((dt / 2.0) / c.tertiaryCapacitance),
-      secondaryCoronaThreshold (c.secondaryCoronaThreshold),
-      secondaryLeakConductance (c.secondaryLeakConductance),
-      tertiaryCoronaThreshold (c.tertiaryCoronaThreshold),
-      tertiaryLeakConductance (c.tertiaryLeakConductance),
-      hasTertiary (c.hasTertiary),
-      breakdownVoltage (c.breakdownVoltage),
-      extinctionCurrent (0.03 * c.breakdownVoltage / c.primaryImpedance),
-      extinctionVoltage (0.1 * c.breakdownVoltage)
+namespace
 {
-    const double halfStep = dt / 2.0;
+// The arc goes out once its current falls below this fraction of the breakdown voltage over the
+// primary's impedance while the capacitor holds less than this fraction of the breakdown voltage.
+constexpr double extinctionCurrentPerBreakdownCurrent = 0.03;
+constexpr double extinctionVoltagePerBreakdownVoltage = 0.1;
+} // namespace
 
+CoilStepper::CoilStepper (const CoilCircuit& circuit, double dt) : CoilStepper (circuit, dt, dt / 2.0)
+{
+}
+
+CoilStepper CoilStepper::forRatesOfChange (const CoilCircuit& circuit)
+{
+    return CoilStepper (circuit, 2.0, 1.0);
+}
+
+CoilStepper::CoilStepper (const CoilCircuit& circuit, double dt, double halfStep)
+    : primaryVoltageFromCurrent (-(dt / 2.0) / circuit.primaryCapacitance),
+      chargingRate ((dt / 2.0) / (circuit.primaryCapacitance * circuit.chargingResistance)),
+      secondaryVoltageFromCurrent ((dt / 2.0) / circuit.secondaryCapacitance),
+      tertiaryVoltageFromCurrent ((dt / 2.0) / circuit.tertiaryCapacitance),
+      secondaryCoronaThreshold (circuit.secondaryCoronaThreshold),
+      secondaryLeakConductance (circuit.secondaryLeakConductance),
+      tertiaryCoronaThreshold (circuit.tertiaryCoronaThreshold),
+      tertiaryLeakConductance (circuit.tertiaryLeakConductance),
+      hasTertiary (circuit.hasTertiary),
+      breakdownVoltage (circuit.breakdownVoltage),
+      extinctionCurrent (extinctionCurrentPerBreakdownCurrent * circuit.breakdownVoltage / circuit.primaryImpedance),
+      extinctionVoltage (extinctionVoltagePerBreakdownVoltage * circuit.breakdownVoltage)
+{
     // Loop voltages: V1 − (Rgap + R1)·I1 while the gap conducts, −V2 − R2·I2 and −V3 − R3·I3.
-    const double primaryLoopResistance = c.gapResistance + c.primaryResistance;
+    const double primaryLoopResistance = circuit.gapResistance + circuit.primaryResistance;
 
     for (int row = 0; row < 3; ++row)
     {
-        const auto& n = c.inverseInductance3[row];
-        const double rowValues[6] = { n[0], -n[0] * primaryLoopResistance, -n[1], -n[1] * c.secondaryResistance,
-                                      -n[2], -n[2] * c.tertiaryResistance };
+        const auto& inverseRow = circuit.inverseInductance3[row];
+        const double rowValues[6] = { inverseRow[0], -inverseRow[0] * primaryLoopResistance,
+                                      -inverseRow[1], -inverseRow[1] * circuit.secondaryResistance,
+                                      -inverseRow[2], -inverseRow[2] * circuit.tertiaryResistance };
         for (int column = 0; column < 6; ++column)
             conductingCurrents[row][column] = rowValues[column] * halfStep;
     }
 
     for (int row = 0; row < 2; ++row)
     {
-        const auto& n = c.inverseInductance2[row];
-        const double rowValues[4] = { -n[0], -n[0] * c.secondaryResistance, -n[1], -n[1] * c.tertiaryResistance };
+        const auto& inverseRow = circuit.inverseInductance2[row];
+        const double rowValues[4] = { -inverseRow[0], -inverseRow[0] * circuit.secondaryResistance,
+                                      -inverseRow[1], -inverseRow[1] * circuit.tertiaryResistance };
         for (int column = 0; column < 4; ++column)
             openCurrents[row][column] = rowValues[column] * halfStep;
     }
@@ -64,8 +81,7 @@ void CoilStepper::halfStepChange (const CoilCircuit::State& stateIn, double inpu
 
 void CoilCircuit::derivatives (const State& stateIn, double inputVoltage, bool conducting, State& stateOut) const
 {
-    // Half of a two-second step is one second: the change is the derivative itself.
-    CoilStepper (*this, 2.0).halfStepChange (stateIn, inputVoltage, conducting, stateOut);
+    CoilStepper::forRatesOfChange (*this).halfStepChange (stateIn, inputVoltage, conducting, stateOut);
 }
 
 void CoilCircuit::step (double inputVoltage, double dt)

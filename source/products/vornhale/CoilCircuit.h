@@ -57,19 +57,20 @@ struct CoilCircuit
 };
 
 // The coefficients that a step of a given length reads, gathered from a circuit at one setting of
-// its coefficients and breakdown voltage: a run of steps between two changes of the coefficients
-// then neither divides nor reloads them, and the steps inline into the loop that runs them. It
-// must be rebuilt whenever the circuit's coefficients change.
+// its coefficients and breakdown voltage, so that a run of steps between two changes of the
+// coefficients takes them as they are. It must be rebuilt whenever the circuit's coefficients
+// change.
 //
-// Each evaluation of the right-hand side is the derivative times half a step, with every product
-// of constants in it (inverse inductances, resistances, reciprocal capacitances, the half step)
-// taken once here. That leaves one multiplication and a tree of additions between a stage's
-// probe and its result, and no multiplication in the probe, which shortens the integration's
-// dependency chain from step to step by about a third.
+// Each evaluation of the right-hand side gives the derivative times half a step: every product of
+// constants in it (inverse inductances, resistances, reciprocal capacitances, the half step) is
+// taken once here, and a Runge-Kutta stage is then one multiplication and a sum from its probe.
 class CoilStepper
 {
 public:
     CoilStepper (const CoilCircuit& circuit, double dt);
+
+    // A stepper whose changes are the right-hand side itself, the rates of change per second.
+    static CoilStepper forRatesOfChange (const CoilCircuit& circuit);
 
     // CoilCircuit::step at these coefficients and step length: the circuit's state and gap
     // advance by one step.
@@ -79,7 +80,10 @@ public:
     void halfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, bool conducting, CoilCircuit::State& stateOut) const;
 
 private:
-    // A state or its change over a stage, held by value so that a whole step can stay in registers.
+    // The constants folded with the given half step length.
+    CoilStepper (const CoilCircuit& circuit, double dt, double halfStep);
+
+    // A state, or its change over a stage.
     struct Point
     {
         double v1, i1, v2, i2, v3, i3;
@@ -95,7 +99,7 @@ private:
     static double coronaLeak (double voltage, double threshold, double conductance);
 
     // The right-hand side times half a step, with the gap state and the leaking node fixed at
-    // compile time, so that the four evaluations of a step run without branching on them.
+    // compile time for the four evaluations of a step.
     template <bool conducting, bool tertiaryLeaks>
     Point evaluate (const Point& s, double inputVoltage) const;
 
@@ -145,7 +149,6 @@ inline CoilStepper::Point CoilStepper::evaluate (const Point& s, double inputVol
 {
     Point d;
 
-    // The sums are taken in pairs, so that each is a shallow tree of additions.
     if constexpr (conducting)
     {
         const auto row = [&s] (const double (&c)[6]) {

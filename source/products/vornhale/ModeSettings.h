@@ -13,17 +13,20 @@ struct ModeSettings
     double tertiaryTurnsRatio;
     double tertiaryTuning;      // tertiary resonance as a multiple of the primary's
     double syncBaseFrequency;   // rotors' synchronous frequency in Hz at a coil frequency of 800 Hz
-    double syncExponent;
-    double rotorDepthScale;
+    double syncExponent;        // how steeply the synchronous frequency follows the coil's
+    double rotorDepthScale;     // depth of the rotary stage at a field of 1
     bool resonatorsEnabled;
     float driveGain;
 };
 
 // Indexed by the lever position: Coil, Tower, Wardenclyffe.
 inline constexpr std::array<ModeSettings, 3> modeTable { {
-    { 2, 6.0, 1.0, 1.0, 0.8, 0.5, 0.6, false, 0.5f },
-    { 3, 6.0, 1.6, 0.5, 2.0, 0.5, 0.85, false, 1.4f },
-    { 3, 7.0, 1.6, 1.5, 7.83, 0.25, 1.0, true, 0.85f },
+    { .coilCount = 2, .secondaryTurnsRatio = 6.0, .tertiaryTurnsRatio = 1.0, .tertiaryTuning = 1.0,
+      .syncBaseFrequency = 0.8, .syncExponent = 0.5, .rotorDepthScale = 0.6, .resonatorsEnabled = false, .driveGain = 0.5f },
+    { .coilCount = 3, .secondaryTurnsRatio = 6.0, .tertiaryTurnsRatio = 1.6, .tertiaryTuning = 0.5,
+      .syncBaseFrequency = 2.0, .syncExponent = 0.5, .rotorDepthScale = 0.85, .resonatorsEnabled = false, .driveGain = 1.4f },
+    { .coilCount = 3, .secondaryTurnsRatio = 7.0, .tertiaryTurnsRatio = 1.6, .tertiaryTuning = 1.5,
+      .syncBaseFrequency = 7.83, .syncExponent = 0.25, .rotorDepthScale = 1.0, .resonatorsEnabled = true, .driveGain = 0.85f },
 } };
 
 // The mode parameter arrives as a float choice index; anything outside the lever's positions

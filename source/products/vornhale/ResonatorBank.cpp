@@ -13,26 +13,26 @@ namespace
 constexpr float resonatorWeights[ResonatorBank::count] = { 1.0f, 0.8f, 0.65f, 0.55f, 0.45f };
 constexpr double dampingCutoffHz = 1200.0;
 
-// Longest run of samples a resonator is taken through at a time (processBlock).
-constexpr int maxTile = 64;
+// The bank's ringing joins the signal at this level for a field of 1.
+constexpr float ringLevel = 0.3f;
 
-// One step of a write position round a line of the given length.
-int advanced (int writePos, int length)
-{
-    return writePos + 1 == length ? 0 : writePos + 1;
-}
+// Room in each line beyond one period, for the interpolating read.
+constexpr int lineMargin = 8;
+
+// Longest run of samples the resonators are taken through at a time (processBlock).
+constexpr int maxTile = 64;
 } // namespace
 
 void ResonatorBank::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    for (int k = 0; k < count; ++k)
+    for (std::size_t resonator = 0; resonator < count; ++resonator)
     {
-        // One period of the resonance plus room for the interpolating read.
-        lines[k].assign ((std::size_t) (sampleRate / resonatorFrequencies[(std::size_t) k]) + 8, 0.0f);
+        lines[resonator].setSize ((int) (sampleRate / resonatorFrequencies[resonator]) + lineMargin);
+
         // A comb of quality Q loses e^(-π/Q) of its amplitude per round trip.
-        feedback[k] = (float) std::exp (-juce::MathConstants<double>::pi / resonatorQ[(std::size_t) k]);
+        feedback[resonator] = (float) std::exp (-juce::MathConstants<double>::pi / resonatorQ[resonator]);
     }
 
     dampCoeff = 1.0f - (float) std::exp (-juce::MathConstants<double>::twoPi * dampingCutoffHz / sampleRate);
@@ -41,42 +41,24 @@ void ResonatorBank::prepare (double newSampleRate)
 
 void ResonatorBank::clear()
 {
-    for (int k = 0; k < count; ++k)
+    for (std::size_t resonator = 0; resonator < count; ++resonator)
     {
-        std::fill (lines[k].begin(), lines[k].end(), 0.0f);
-        writePos[k] = 0;
-        dampState[k] = 0.0f;
+        lines[resonator].clear();
+        dampState[resonator] = 0.0f;
     }
 }
 
 std::array<float, ResonatorBank::count> ResonatorBank::loopDelays() const
 {
     std::array<float, count> delays;
-    for (std::size_t k = 0; k < delays.size(); ++k)
-        delays[k] = (float) (sampleRate / resonatorFrequencies[k]);
+    for (std::size_t resonator = 0; resonator < delays.size(); ++resonator)
+        delays[resonator] = (float) (sampleRate / resonatorFrequencies[resonator]);
     return delays;
-}
-
-float ResonatorBank::damp (const float* line, int length, int writePos, float delay, float& state, float coeff)
-{
-    float readPos = (float) writePos - delay;
-    while (readPos < 0.0f)
-        readPos += (float) length;
-
-    const int index = (int) readPos;
-    const int nextIndex = index + 1 == length ? 0 : index + 1;
-    const float tap = line[index] + (line[nextIndex] - line[index]) * (readPos - (float) index);
-
-    state += (tap - state) * coeff;
-    return state;
 }
 
 void ResonatorBank::processBlock (float* samples, const float* levels, int numSamples)
 {
     const auto delays = loopDelays();
-
-    // Tiles that the shortest loop outlasts, so that no read in a tile reaches a sample written
-    // in it: the loops' saturations can then wait for the end of the tile and run as one batch.
     const int tile = std::clamp ((int) *std::min_element (delays.begin(), delays.end()) - 1, 1, maxTile);
 
     for (int start = 0; start < numSamples; start += tile)
@@ -87,8 +69,8 @@ void ResonatorBank::processBlock (float* samples, const float* levels, int numSa
 
         runTile (x, sums, length, delays);
 
-        for (int j = 0; j < length; ++j)
-            x[j] = x[j] + levels[start + j] * 0.3f * sums[j];
+        for (int i = 0; i < length; ++i)
+            x[i] = x[i] + levels[start + i] * ringLevel * sums[i];
     }
 }
 
@@ -101,46 +83,31 @@ float ResonatorBank::process (float x, const std::array<float, count>& delays)
 
 void ResonatorBank::runTile (const float* input, float* sums, int numSamples, const std::array<float, count>& delays)
 {
-    // The five loops' damping recursions are independent: run side by side, sample by sample,
-    // the processor overlaps them. Their state stays in locals over the tile.
-    float* lineData[count];
-    int lengths[count];
-    int firstWrite[count];
-    int w[count];
-    float z[count];
+    float damped[count];
+    std::copy (std::begin (dampState), std::end (dampState), damped);
 
-    for (int k = 0; k < count; ++k)
-    {
-        lineData[k] = lines[k].data();
-        lengths[k] = (int) lines[k].size();
-        firstWrite[k] = writePos[k];
-        w[k] = writePos[k];
-        z[k] = dampState[k];
-    }
-
-    for (int j = 0; j < numSamples; ++j)
+    for (int i = 0; i < numSamples; ++i)
     {
         float sum = 0.0f;
 
-        for (int k = 0; k < count; ++k)
+        for (std::size_t resonator = 0; resonator < count; ++resonator)
         {
-            damp (lineData[k], lengths[k], w[k], delays[(std::size_t) k], z[k], dampCoeff);
-            lineData[k][w[k]] = z[k] * feedback[k] + input[j];
-            w[k] = advanced (w[k], lengths[k]);
-            sum += resonatorWeights[k] * z[k];
+            // The tap one loop behind the write, through the loop's one-pole low-pass, fed back
+            // with the input.
+            auto& line = lines[resonator];
+            damped[resonator] += (line.read (delays[resonator]) - damped[resonator]) * dampCoeff;
+            line.write (damped[resonator] * feedback[resonator] + input[i]);
+            sum += resonatorWeights[resonator] * damped[resonator];
         }
 
-        sums[j] = sum;
+        sums[i] = sum;
     }
 
-    for (int k = 0; k < count; ++k)
+    for (std::size_t resonator = 0; resonator < count; ++resonator)
     {
-        writePos[k] = w[k];
-        dampState[k] = z[k];
+        dampState[resonator] = damped[resonator];
 
-        // The loop's saturation, over the stretch just written, which may wrap round the line's end.
-        const int beforeEnd = std::min (numSamples, lengths[k] - firstWrite[k]);
-        saturateInPlace (lineData[k] + firstWrite[k], beforeEnd);
-        saturateInPlace (lineData[k], numSamples - beforeEnd);
+        // The loop's saturation, over what this run wrote.
+        lines[resonator].processLastWritten (numSamples, saturateInPlace);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "framework/DelayLine.h"
+
 #include <array>
-#include <vector>
 
 // The Earth-ionosphere cavity's first five Schumann resonances, in Hz, and the quality factor
 // each comb loop is given.
@@ -14,8 +15,7 @@ struct ResonatorBank
 {
     static constexpr int count = 5;
 
-    std::vector<float> lines[count];
-    int writePos[count] = {};
+    DelayLine<DelayInterpolation::linear> lines[count];
     float dampState[count] = {};
     float dampCoeff = 0.1f;
     float feedback[count] = {};
@@ -38,11 +38,8 @@ struct ResonatorBank
     void processBlock (float* samples, const float* levels, int numSamples);
 
 private:
-    // Reads a line `delay` samples behind the write position and moves the damping low-pass's
-    // state on by that tap. Static, so that a tile can keep the state in a register.
-    static float damp (const float* line, int length, int writePos, float delay, float& state, float coeff);
-
-    // Runs the resonators over a tile of samples, writing their weighted sums. The tile must be
-    // shorter than every loop, so that no read reaches a sample written in the same tile.
+    // Runs the resonators over a run of samples, writing their weighted sums. The run must be
+    // shorter than every loop, so that no read reaches a sample written in the same run: the
+    // loops' saturations then wait for its end.
     void runTile (const float* input, float* sums, int numSamples, const std::array<float, count>& delays);
 };

@@ -24,8 +24,7 @@ inline void Rotor::update (double synchronousFrequency, double dt)
 {
     const bool driven = synchronousFrequency > 1e-6;
 
-    // Everything that depends on the target alone is taken apart from the speed, so that the
-    // speed's own dependency chain from one update to the next holds as few divisions as it can.
+    // What depends on the target alone, apart from the speed.
     const double inverseTarget = driven ? 1.0 / synchronousFrequency : 0.0;
     const double acceleration = synchronousFrequency * dt / inertia;
 

@@ -29,17 +29,15 @@ inline double exponential (double y)
     constexpr double ln2Low = 1.90821492927058770002e-10;
     constexpr double stepsPerUnit = 32.0 / 6.93147180559945309417e-01;
 
-    // Adding 1.5·2^52 rounds y·32/ln2 to the nearest integer n, as a double and in the low bits
-    // of the sum's mantissa, with no conversion to and from an integer register on the way.
+    // Adding 1.5·2^52 rounds y·32/ln2 to the nearest integer n, both as a double and in the low
+    // bits of the sum's mantissa.
     constexpr double roundingShift = 0x1.8p52;
     const double shifted = y * stepsPerUnit + roundingShift;
     const double nd = shifted - roundingShift;
     const auto n = (std::size_t) (std::bit_cast<std::uint64_t> (shifted) & 0xffffffffu);
     const double r = (y - nd * (ln2High / 32.0)) - nd * (ln2Low / 32.0);
 
-    // The series in pairs of terms (Estrin's scheme): the same sum in three rounds of
-    // multiply-and-add where nested multiplication takes six, which shortens each saturation's
-    // dependency chain and so lets more of a run of them overlap.
+    // The series in pairs of terms (Estrin's scheme).
     const double r2 = r * r;
     const double series = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
     return series * powersOfTwo[n];
@@ -47,10 +45,8 @@ inline double exponential (double y)
 } // namespace saturation_detail
 
 // Hyperbolic tangent of a single-precision sample, computed in double precision and rounded once
-// to float: it agrees with the exact tanh to within one float ulp, as the library's tanhf does,
-// at a fraction of its cost; the engine saturates six to eleven samples per host sample. The
-// exponential is evaluated whatever the sample's range and the answer chosen at the end, so that
-// a run of saturations is one straight path that the processor overlaps sample by sample.
+// to float: it agrees with the exact tanh to within one float ulp, as the library's tanhf does.
+// The exponential is evaluated whatever the sample's range and the answer chosen at the end.
 inline float saturate (float x)
 {
     const double magnitude = std::abs ((double) x);
@@ -70,8 +66,7 @@ inline float saturate (float x)
     return magnitude > 10.0 ? std::copysign (1.0f, x) : x;
 }
 
-// Saturates a run of samples in place. The samples do not depend on one another, so the
-// processor overlaps their exponential-and-division chains.
+// Saturates a run of samples in place.
 inline void saturateInPlace (float* samples, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)

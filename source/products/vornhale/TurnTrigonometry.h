@@ -1,7 +1,6 @@
 #pragma once
 
-// Sine and cosine of an angle given in turns (2π·turns radians), inline and without a library
-// call, so that a loop of them runs in vector registers.
+// Sine and cosine of an angle given in turns (2π·turns radians), inline and without a library call.
 struct SineCosine
 {
     double sine;

@@ -10,6 +10,8 @@
 
 namespace
 {
+using namespace VornhaleParameter;
+
 constexpr int oversamplingStages = 2; // two cascaded 2x stages: 4x
 constexpr int oversamplingFactor = 1 << oversamplingStages;
 
@@ -18,20 +20,80 @@ constexpr double crossoverHz = 800.0;
 constexpr double coilLowPassHz = 9000.0;
 constexpr double coilHighPassHz = 25.0;
 
+// Samples in each rotor's ring: the largest Doppler delay at 192 kHz is well inside.
 constexpr int rotorRingSize = 2048;
 
 // Ramp lengths in seconds of the five knob smoothers, by parameter slot.
-constexpr double smootherRampSeconds[5] = { 0.05, 0.03, 0.04, 0.05, 0.03 };
+constexpr double smootherRampSeconds[knobCount] = { 0.05, 0.03, 0.04, 0.05, 0.03 };
 
 // Extra samples on the dry lines beyond the latency they delay by.
 constexpr int dryLineMargin = 8;
 
-// The coil's tuning at the bottom of the frequency knob and its rise to the top; its quality at
-// the bottom of the resonance knob and its rise to the top.
+// The coil's tuning at the bottom of the frequency knob and its rise to the top, kept a fifth of
+// the host rate below (well under the oversampled Nyquist rate); its quality at the bottom of the
+// resonance knob and its rise to the top; its coupling at the bottom and its rise.
 constexpr double lowestCoilFrequencyHz = 120.0;
 constexpr double coilFrequencyRise = 33.0;
+constexpr double highestCoilFrequencyPerHostRate = 0.2;
 constexpr double lowestCoilQ = 2.0;
 constexpr double coilQRise = 30.0;
+constexpr double lowestCoupling = 0.12;
+constexpr double couplingRise = 0.28;
+
+// The gap's arc resistance as a fraction of the primary's impedance; the corona leak at a coil's
+// top as a fraction of its capacitor's admittance at resonance; the voltage per turn of the
+// secondary above which the top sprays corona.
+constexpr double gapResistancePerImpedance = 0.08;
+constexpr double leakPerAdmittance = 0.7;
+constexpr double coronaVoltsPerTurn = 10000.0;
+
+// Full-scale audio charges the primary to 30 kV. A primary voltage past a gigavolt is a runaway
+// (a state that no input could reach): the coil goes back to rest.
+constexpr double fullScaleVolts = 30000.0;
+constexpr double runawayVolts = 1e9;
+
+// Until the first control refresh the gap is set too high to fire.
+constexpr double openGapBreakdownVolts = 1e9;
+
+// The coil's voltages into the saturation: the output node's against the breakdown voltage
+// (within these limits), and the primary's against full scale at the reference breakdown voltage,
+// less as the breakdown voltage falls, and never against less than a floor.
+constexpr double lowestOutputNormalisingVolts = 800.0;
+constexpr double highestOutputNormalisingVolts = 12000.0;
+constexpr double outputNodeWeight = 0.9;
+constexpr double primaryVoltageWeight = 0.55;
+constexpr double referenceBreakdownVolts = 36000.0;
+constexpr double primaryNormalisingExponent = 0.7;
+constexpr double lowestPrimaryNormalisingVolts = 2000.0;
+
+// The drive follows the resonance knob: base + rise·resonance, times the mode's gain.
+constexpr float driveBase = 0.9f;
+constexpr float driveRise = 1.6f;
+
+// The crackle: its level at full spark activity, and how far the activity moves toward the gap's
+// state per oversampled sample (a time constant of about 2.6 ms at 48 kHz).
+constexpr float crackleLevel = 0.03f;
+constexpr float sparkActivityFollow = 0.002f;
+
+// Coefficients follow the controls every 64 oversampled samples, which keeps the powers,
+// logarithms and roots of the mapping off the per-sample path.
+constexpr int coilRefreshInterval = 64;
+
+// The rotors' orbit swings their distance to the pickups by up to ±0.17 m, about ±0.5 ms; this
+// much delay plus the interpolator's reach keeps every read behind the write.
+constexpr double rotaryBaseDelaySeconds = 0.0007;
+constexpr int interpolatorReach = 3;
+
+// The bass element runs a little below synchronism, so the two bands drift against each other;
+// the synchronous frequency follows the coil's relative to this one.
+constexpr double bassRotorSpeedRatio = 0.86;
+constexpr double syncReferenceHz = 800.0;
+
+// The two pickups' sum drives the stage's saturation at this gain.
+constexpr float pickupDrive = 1.35f;
+
+// A mono output takes the wet pair's sum at this gain, which keeps uncorrelated sides' power.
+constexpr float monoWetGain = 0.7071f;
 
 // The effect's tail ends where its output has fallen this far below its loudest: hosts take a
 // track 90 dB below full scale for silent.
@@ -74,6 +136,16 @@ void prepareFilter (juce::dsp::StateVariableTPTFilter<float>& filter,
     filter.setType (type);
     filter.setCutoffFrequency ((float) cutoffHz);
 }
+
+// xorshift32: cheap, allocation-free white noise for the crackle, as sixteen random bits scaled
+// to -1..1.
+float nextCrackle (std::uint32_t& noise)
+{
+    noise ^= noise << 13;
+    noise ^= noise >> 17;
+    noise ^= noise << 5;
+    return (float) (noise & 0xffffu) * (1.0f / 32768.0f) - 1.0f;
+}
 } // namespace
 
 VornhaleDSP::VornhaleDSP()
@@ -102,26 +174,22 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
 
     oversampling.initProcessing ((std::size_t) blockSize);
 
-    // The rotors' orbit swings their distance to the pickups by up to ±0.17 m, about ±0.5 ms;
-    // 0.7 ms plus the interpolator's reach keeps every read behind the write.
-    rotaryBaseDelay = juce::roundToInt (sampleRate * 0.0007) + 3;
+    rotaryBaseDelay = juce::roundToInt (sampleRate * rotaryBaseDelaySeconds) + interpolatorReach;
     latencySamples = getLatencySamples();
 
     resonators.prepare (sampleRate);
-
-    trebleDelay.reset (rotorRingSize);
-    bassDelay.reset (rotorRingSize);
-
+    trebleRing.setSize (rotorRingSize);
+    bassRing.setSize (rotorRingSize);
     monoBuffer.setSize (1, blockSize, false, true, false);
 
-    dryDelayLeft.assign ((std::size_t) (latencySamples + dryLineMargin), 0.0f);
-    dryDelayRight.assign ((std::size_t) (latencySamples + dryLineMargin), 0.0f);
+    for (auto& line : dryLines)
+        line.setSize (latencySamples + dryLineMargin);
 
     for (auto* buffer : { &delayedDry[0], &delayedDry[1], &arcBuffer, &fieldBuffer,
                           &frequencyBuffer, &resonanceBuffer, &mixBuffer })
         buffer->assign ((std::size_t) blockSize, 0.0f);
 
-    const auto smoothers = smoothersBySlot();
+    const auto smoothers = knobSmoothers();
     for (size_t slot = 0; slot < smoothers.size(); ++slot)
         smoothers[slot]->reset (sampleRate, smootherRampSeconds[slot]);
 
@@ -135,30 +203,29 @@ void VornhaleDSP::reset()
 
     oversampling.reset();
 
-    // The gap stays open until the signal path's first control refresh sets a breakdown voltage.
     std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
     coil.gapConducting = false;
-    coil.breakdownVoltage = 1e9;
+    coil.breakdownVoltage = openGapBreakdownVolts;
     noiseState = 22222;
     sparkActivity = 0.0f;
 
-    updateCoil (parameterValues[2], parameterValues[3]);
+    updateCoil (parameterValues[frequency], parameterValues[resonance]);
 
     resonators.clear();
 
-    trebleRotor = Rotor { 0.0, 0.0, 0.5, 0.25, 0.05, 0.0 };
-    bassRotor = Rotor { 0.0, 0.0, 1.8, 0.25, 0.05, 0.0 };
+    // The treble element is light and spins up in under a second; the bass drum is heavy.
+    trebleRotor = Rotor { .speed = 0.0, .phase = 0.0, .inertia = 0.5, .breakdownSlip = 0.25, .drag = 0.05, .slip = 0.0 };
+    bassRotor = Rotor { .speed = 0.0, .phase = 0.0, .inertia = 1.8, .breakdownSlip = 0.25, .drag = 0.05, .slip = 0.0 };
 
-    trebleDelay.clear();
-    bassDelay.clear();
+    trebleRing.clear();
+    bassRing.clear();
 
     syncFrequency = 1.0;
     syncSourceFrequency = 0.0;
     syncSourceMode = nullptr;
 
-    std::fill (dryDelayLeft.begin(), dryDelayLeft.end(), 0.0f);
-    std::fill (dryDelayRight.begin(), dryDelayRight.end(), 0.0f);
-    dryWritePos = 0;
+    for (auto& line : dryLines)
+        line.clear();
 
     firstBlock = true;
 }
@@ -171,32 +238,32 @@ int VornhaleDSP::getLatencySamples() const
 double VornhaleDSP::getTailSeconds() const
 {
     double longest = 0.0;
-    for (std::size_t mode = 0; mode < modeTable.size(); ++mode)
-        longest = std::max (longest, getTailSecondsInMode ((int) mode));
+    for (std::size_t modeIndex = 0; modeIndex < modeTable.size(); ++modeIndex)
+        longest = std::max (longest, getTailSecondsInMode ((int) modeIndex));
     return longest;
 }
 
 double VornhaleDSP::getTailSecondsInMode (int modeIndex) const
 {
-    const auto& mode = modeTable[(std::size_t) resolveModeIndex ((float) modeIndex)];
+    const auto& settings = modeTable[(std::size_t) resolveModeIndex ((float) modeIndex)];
     const double depthNepers = tailDepthDecibels / 20.0 * std::log (10.0);
 
     // Each loop of the coil rings at its own resonance ω with the quality Q of the resonance knob,
     // its amplitude falling at ω/2Q nepers a second: the slowest is the lowest-tuned loop with
     // the knobs at the bottom of the frequency range and the top of the resonance range. The
     // gap, when it fires, and the corona leaks only take energy out faster.
-    const double lowestLoopHz = lowestCoilFrequencyHz * (mode.coilCount > 2 ? std::min (1.0, mode.tertiaryTuning) : 1.0);
+    const double lowestLoopHz = lowestCoilFrequencyHz * (settings.coilCount > 2 ? std::min (1.0, settings.tertiaryTuning) : 1.0);
     const double highestQ = lowestCoilQ * coilQRise;
     const double coilRate = juce::MathConstants<double>::twoPi * lowestLoopHz / (2.0 * highestQ);
 
     // A comb of quality Q loses π/Q nepers a period, π·f/Q a second; the damping inside its loop
     // only adds to that. The resonators hear the coil's ring, so the two decays run in series.
     double resonatorRate = 0.0;
-    if (mode.resonatorsEnabled)
+    if (settings.resonatorsEnabled)
     {
         resonatorRate = std::numeric_limits<double>::max();
-        for (std::size_t k = 0; k < resonatorFrequencies.size(); ++k)
-            resonatorRate = std::min (resonatorRate, juce::MathConstants<double>::pi * resonatorFrequencies[k] / resonatorQ[k]);
+        for (std::size_t resonator = 0; resonator < resonatorFrequencies.size(); ++resonator)
+            resonatorRate = std::min (resonatorRate, juce::MathConstants<double>::pi * resonatorFrequencies[resonator] / resonatorQ[resonator]);
     }
 
     // The output trails the input by the latency.
@@ -211,32 +278,32 @@ void VornhaleDSP::setParameter (int index, float value)
 
 const ModeSettings& VornhaleDSP::currentMode() const
 {
-    return modeTable[(std::size_t) resolveModeIndex (parameterValues[5])];
+    return modeTable[(std::size_t) resolveModeIndex (parameterValues[mode])];
 }
 
-std::array<juce::SmoothedValue<float>*, 5> VornhaleDSP::smoothersBySlot()
+std::array<juce::SmoothedValue<float>*, knobCount> VornhaleDSP::knobSmoothers()
 {
     return { &fieldSmoother, &arcSmoother, &frequencySmoother, &resonanceSmoother, &mixSmoother };
 }
 
-void VornhaleDSP::updateCoil (float frequency, float resonance)
+void VornhaleDSP::updateCoil (float frequencyValue, float resonanceValue)
 {
-    const auto& mode = currentMode();
-    const double frequencyControl = frequency;
-    const double resonanceControl = resonance;
+    const auto& settings = currentMode();
+    const double frequencyControl = frequencyValue;
+    const double resonanceControl = resonanceValue;
 
-    // 120 Hz to 3960 Hz over the knob, kept well below the oversampled Nyquist rate.
-    const double f0 = std::min (lowestCoilFrequencyHz * std::pow (coilFrequencyRise, frequencyControl), 0.2 * sampleRate);
+    const double f0 = std::min (lowestCoilFrequencyHz * std::pow (coilFrequencyRise, frequencyControl),
+                                highestCoilFrequencyPerHostRate * sampleRate);
     const double q = lowestCoilQ * std::pow (coilQRise, resonanceControl);
-    const double k = 0.12 + 0.28 * resonanceControl;
+    const double k = lowestCoupling + couplingRise * resonanceControl;
 
     coil.coilFrequency = f0;
     coil.coilQ = q;
     coil.coupling = k;
-    coil.hasTertiary = mode.coilCount > 2;
+    coil.hasTertiary = settings.coilCount > 2;
 
-    const double n = mode.secondaryTurnsRatio;
-    const double m = mode.tertiaryTurnsRatio;
+    const double n = settings.secondaryTurnsRatio;
+    const double m = settings.tertiaryTurnsRatio;
     coil.secondaryTurnsRatio = n;
     coil.tertiaryTurnsRatio = m;
 
@@ -253,7 +320,7 @@ void VornhaleDSP::updateCoil (float frequency, float resonance)
     double c3 = c2;
     if (coil.hasTertiary)
     {
-        omega3 = omega * mode.tertiaryTuning;
+        omega3 = omega * settings.tertiaryTuning;
         l3 = l2 * (m * m);
         c3 = 1.0 / (l3 * (omega3 * omega3));
     }
@@ -268,33 +335,33 @@ void VornhaleDSP::updateCoil (float frequency, float resonance)
     const double m23 = coil.hasTertiary ? k * std::sqrt (l2 * l3) : 0.0;
 
     coil.primaryImpedance = z1;
-    coil.gapResistance = 0.08 * z1;
-    coil.secondaryLeakConductance = 0.7 * omega * c2;
-    coil.tertiaryLeakConductance = 0.7 * omega3 * c3;
-    coil.secondaryCoronaThreshold = 10000.0 * n;
-    coil.tertiaryCoronaThreshold = 10000.0 * n * m;
+    coil.gapResistance = gapResistancePerImpedance * z1;
+    coil.secondaryLeakConductance = leakPerAdmittance * omega * c2;
+    coil.tertiaryLeakConductance = leakPerAdmittance * omega3 * c3;
+    coil.secondaryCoronaThreshold = coronaVoltsPerTurn * n;
+    coil.tertiaryCoronaThreshold = coronaVoltsPerTurn * n * m;
 
     // Inverse of the symmetric inductance matrix (L1 M12 0; M12 L2 M23; 0 M23 L3) by cofactors,
     // and of its lower-right block for the open gap.
-    const double d = l2 * l3 - m23 * m23;
-    const double det = l1 * d - m12 * m12 * l3;
+    const double blockDeterminant = l2 * l3 - m23 * m23;
+    const double determinant = l1 * blockDeterminant - m12 * m12 * l3;
 
-    auto& n3 = coil.inverseInductance3;
-    n3[0][0] = d / det;
-    n3[0][1] = -m12 * l3 / det;
-    n3[0][2] = m12 * m23 / det;
-    n3[1][0] = -m12 * l3 / det;
-    n3[1][1] = l1 * l3 / det;
-    n3[1][2] = -l1 * m23 / det;
-    n3[2][0] = m12 * m23 / det;
-    n3[2][1] = -l1 * m23 / det;
-    n3[2][2] = (l1 * l2 - m12 * m12) / det;
+    auto& inverse3 = coil.inverseInductance3;
+    inverse3[0][0] = blockDeterminant / determinant;
+    inverse3[0][1] = -m12 * l3 / determinant;
+    inverse3[0][2] = m12 * m23 / determinant;
+    inverse3[1][0] = -m12 * l3 / determinant;
+    inverse3[1][1] = l1 * l3 / determinant;
+    inverse3[1][2] = -l1 * m23 / determinant;
+    inverse3[2][0] = m12 * m23 / determinant;
+    inverse3[2][1] = -l1 * m23 / determinant;
+    inverse3[2][2] = (l1 * l2 - m12 * m12) / determinant;
 
-    auto& n2 = coil.inverseInductance2;
-    n2[0][0] = l3 / d;
-    n2[0][1] = -m23 / d;
-    n2[1][0] = -m23 / d;
-    n2[1][1] = l2 / d;
+    auto& inverse2 = coil.inverseInductance2;
+    inverse2[0][0] = l3 / blockDeterminant;
+    inverse2[0][1] = -m23 / blockDeterminant;
+    inverse2[1][0] = -m23 / blockDeterminant;
+    inverse2[1][1] = l2 / blockDeterminant;
 
     coil.primaryInductance = l1;
     coil.secondaryCapacitance = c2;
@@ -316,14 +383,15 @@ void VornhaleDSP::process (juce::AudioBuffer<float>& buffer)
     if (numChannels == 0 || numSamples == 0)
         return;
 
-    const auto smoothers = smoothersBySlot();
+    const auto smoothers = knobSmoothers();
 
+    // The first block after preparing starts at the controls' values rather than ramping to them.
     if (firstBlock)
     {
         for (size_t slot = 0; slot < smoothers.size(); ++slot)
             smoothers[slot]->setCurrentAndTargetValue (parameterValues[slot]);
 
-        updateCoil (parameterValues[2], parameterValues[3]);
+        updateCoil (parameterValues[frequency], parameterValues[resonance]);
         firstBlock = false;
     }
     else
@@ -343,160 +411,165 @@ void VornhaleDSP::process (juce::AudioBuffer<float>& buffer)
 
 void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numChannels, int numSamples)
 {
-    const auto& mode = currentMode();
-    const bool threeCoils = mode.coilCount > 2;
-    const int outputNode = threeCoils ? 4 : 2; // V3 or V2 in the coil's state
-    // Voltage step-up from the primary to the output node.
-    const double voltageRatio = mode.secondaryTurnsRatio * (threeCoils ? mode.tertiaryTurnsRatio : 1.0);
+    const auto& settings = currentMode();
 
-    // Input pass, host rate.
-    const int dryLength = (int) dryDelayLeft.size();
-    std::vector<float>* const dryLines[2] = { &dryDelayLeft, &dryDelayRight };
-    float* const mono = monoBuffer.getWritePointer (0);
-    const float channelScale = 1.0f / (float) numChannels;
+    smoothControls (numSamples);
+    inputStage (channels, numChannels, numSamples);
 
-    for (int j = 0; j < numSamples; ++j)
-    {
-        arcBuffer[(std::size_t) j] = arcSmoother.getNextValue();
-        fieldBuffer[(std::size_t) j] = fieldSmoother.getNextValue();
-        frequencyBuffer[(std::size_t) j] = frequencySmoother.getNextValue();
-        resonanceBuffer[(std::size_t) j] = resonanceSmoother.getNextValue();
-        mixBuffer[(std::size_t) j] = mixSmoother.getNextValue();
-
-        float sum = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            // A non-finite sample from upstream would live on in the filters, the oversampler
-            // and the dry line long after it passed; it enters the pedal as silence instead.
-            const float input = channels[(std::size_t) c][j];
-            const float x = std::isfinite (input) ? input : 0.0f;
-            auto& line = *dryLines[c];
-            line[(std::size_t) dryWritePos] = x;
-            // The read trails the write by the latency; the line is longer than the latency, so
-            // one wrap brings the index back into it.
-            int readPos = dryWritePos - latencySamples;
-            if (readPos < 0)
-                readPos += dryLength;
-            delayedDry[c][(std::size_t) j] = line[(std::size_t) readPos];
-            sum += x;
-        }
-
-        if (++dryWritePos == dryLength)
-            dryWritePos = 0;
-
-        mono[j] = inputHighPass.processSample (0, sum * channelScale);
-    }
-
-    // Coil pass, four times the host rate.
-    float* monoChannels[] = { mono };
+    float* monoChannels[] = { monoBuffer.getWritePointer (0) };
     juce::dsp::AudioBlock<float> monoBlock (monoChannels, 1, (std::size_t) numSamples);
     auto upBlock = oversampling.processSamplesUp (monoBlock);
-    float* const up = upBlock.getChannelPointer (0);
+    const int numUpsampled = numSamples * oversamplingFactor;
 
-    const int upCount = numSamples * oversamplingFactor;
-    const double dt = 1.0 / (oversamplingFactor * sampleRate);
-
-    // Local copies of the crackle's state, which the stores to up[] would otherwise force
-    // through memory on every sample.
-    float activity = sparkActivity;
-    std::uint32_t noise = noiseState;
-
-    // Coefficients follow the controls every 64 oversampled samples, which keeps the powers,
-    // logarithms and roots of the mapping off the per-sample path.
-    constexpr int refreshInterval = 64;
-
-    for (int refreshStart = 0; refreshStart < upCount; refreshStart += refreshInterval)
-    {
-        const int refreshIndex = std::min (refreshStart / oversamplingFactor, numSamples - 1);
-        updateCoil (frequencyBuffer[(std::size_t) refreshIndex], resonanceBuffer[(std::size_t) refreshIndex]);
-        coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(std::size_t) refreshIndex]);
-
-        // The drive's normalisation by the breakdown voltage, which only changes here, kept as
-        // reciprocals so that the per-sample path multiplies.
-        const double vb = coil.breakdownVoltage;
-        const double outputScale = 1.0 / (std::clamp (vb, 800.0, 12000.0) * voltageRatio);
-        const double primaryScale = 1.0 / std::max (30000.0 * std::pow (std::min (vb, 36000.0) / 36000.0, 0.7), 2000.0);
-
-        const CoilStepper stepper (coil, dt);
-        const int refreshEnd = std::min (refreshStart + refreshInterval, upCount);
-
-        for (int j = refreshStart; j < refreshEnd; ++j)
-        {
-            const int k = std::min (j / oversamplingFactor, numSamples - 1);
-
-            // Full-scale audio charges the primary to 30 kV.
-            stepper.step (coil, 30000.0 * (double) up[j]);
-
-            const double runawayLimit = 1e9;
-            if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayLimit)
-            {
-                std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
-                coil.gapConducting = false;
-            }
-
-            activity += ((coil.gapConducting ? 1.0f : 0.0f) - activity) * 0.002f;
-
-            // xorshift32: cheap, allocation-free white noise for the crackle.
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            const float crackle = (float) (noise & 0xffffu) * (1.0f / 32768.0f) - 1.0f;
-
-            const float drive = (1.6f * resonanceBuffer[(std::size_t) k] + 0.9f) * mode.driveGain;
-            const double driven = (double) drive * 0.9 * coil.state[outputNode] * outputScale
-                                  + 0.55 * coil.state[0] * primaryScale;
-
-            // The saturation runs here, beside the circuit's long recursion, which leaves the
-            // processor idle enough to absorb it.
-            up[j] = saturate ((float) driven + crackle * (0.03f * activity));
-        }
-    }
-
-    sparkActivity = activity;
-    noiseState = noise;
-
-    // The band limits run as a loop of their own: their out-of-line calls would otherwise force
-    // the circuit's values out of registers on every step.
-    for (int j = 0; j < upCount; ++j)
-        up[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, up[j]));
-
+    coilPass (upBlock.getChannelPointer (0), numUpsampled, numSamples, settings);
+    voicing (upBlock.getChannelPointer (0), numUpsampled);
     oversampling.processSamplesDown (monoBlock);
 
-    // Output pass, host rate. The resonators depend on nothing downstream of them, so the bank
-    // runs over the whole chunk before the rotary stage.
-    if (mode.resonatorsEnabled)
-        resonators.processBlock (mono, fieldBuffer.data(), numSamples);
+    // The resonators depend on nothing downstream of them, so the bank runs over the whole chunk
+    // before the rotary stage.
+    if (settings.resonatorsEnabled)
+        resonators.processBlock (monoChannels[0], fieldBuffer.data(), numSamples);
 
-    // The rotary stage runs in tiles, its outputs saturated in batches (see saturateInPlace).
     for (int start = 0; start < numSamples; start += rotaryTile)
     {
         const int length = std::min (rotaryTile, numSamples - start);
         float wetLeft[rotaryTile], wetRight[rotaryTile];
 
-        rotaryPickups (mono + start, fieldBuffer.data() + start, wetLeft, wetRight, length);
+        rotaryStage (monoChannels[0] + start, fieldBuffer.data() + start, wetLeft, wetRight, length);
+        mixStage (channels, numChannels, start, wetLeft, wetRight, length);
+    }
+}
 
-        saturateInPlace (wetLeft, length);
-        saturateInPlace (wetRight, length);
+// The knobs' ramps, one value per host sample.
+void VornhaleDSP::smoothControls (int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        arcBuffer[(std::size_t) i] = arcSmoother.getNextValue();
+        fieldBuffer[(std::size_t) i] = fieldSmoother.getNextValue();
+        frequencyBuffer[(std::size_t) i] = frequencySmoother.getNextValue();
+        resonanceBuffer[(std::size_t) i] = resonanceSmoother.getNextValue();
+        mixBuffer[(std::size_t) i] = mixSmoother.getNextValue();
+    }
+}
 
-        for (int i = 0; i < length; ++i)
+// The input cleaned of non-finite samples, delayed by the latency for the mix, and summed to mono
+// through the 60 Hz high-pass.
+void VornhaleDSP::inputStage (const std::array<float*, 2>& channels, int numChannels, int numSamples)
+{
+    float* const mono = monoBuffer.getWritePointer (0);
+    const float channelScale = 1.0f / (float) numChannels;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float sum = 0.0f;
+        for (int channel = 0; channel < numChannels; ++channel)
         {
-            const int j = start + i;
-            const float mix = mixBuffer[(std::size_t) j];
+            // A non-finite sample from upstream would live on in the filters, the oversampler
+            // and the dry line long after it passed; it enters the pedal as silence instead.
+            const float input = channels[(std::size_t) channel][i];
+            const float x = std::isfinite (input) ? input : 0.0f;
+            auto& line = dryLines[channel];
+            line.write (x);
+            delayedDry[channel][(std::size_t) i] = line.read ((float) (latencySamples + 1));
+            sum += x;
+        }
 
-            // Equal-power crossfade: the dry and wet gains are the cosine and sine of one angle.
-            const float angle = mix * juce::MathConstants<float>::halfPi;
-            const float dryGain = std::cos (angle);
-            const float wetGain = std::sin (angle);
+        mono[i] = inputHighPass.processSample (0, sum * channelScale);
+    }
+}
 
-            if (numChannels == 2)
+// The circuit at four times the host rate, one Runge-Kutta step per sample, its voltages driven
+// into the saturation with crackle while the gap conducts.
+void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, const ModeSettings& settings)
+{
+    const bool threeCoils = settings.coilCount > 2;
+    const int outputNode = threeCoils ? 4 : 2; // V3 or V2 in the coil's state
+    // Voltage step-up from the primary to the output node.
+    const double voltageRatio = settings.secondaryTurnsRatio * (threeCoils ? settings.tertiaryTurnsRatio : 1.0);
+    const double dt = 1.0 / (oversamplingFactor * sampleRate);
+
+    float activity = sparkActivity;
+    std::uint32_t noise = noiseState;
+
+    for (int refreshStart = 0; refreshStart < numUpsampled; refreshStart += coilRefreshInterval)
+    {
+        const int refreshIndex = std::min (refreshStart / oversamplingFactor, numSamples - 1);
+        updateCoil (frequencyBuffer[(std::size_t) refreshIndex], resonanceBuffer[(std::size_t) refreshIndex]);
+        coil.breakdownVoltage = paschenBreakdownVoltage (arcBuffer[(std::size_t) refreshIndex]);
+
+        // The drive's normalisation by the breakdown voltage, which only changes here.
+        const double breakdown = coil.breakdownVoltage;
+        const double outputScale = 1.0 / (std::clamp (breakdown, lowestOutputNormalisingVolts, highestOutputNormalisingVolts) * voltageRatio);
+        const double primaryScale = 1.0 / std::max (fullScaleVolts * std::pow (std::min (breakdown, referenceBreakdownVolts) / referenceBreakdownVolts,
+                                                                               primaryNormalisingExponent),
+                                                    lowestPrimaryNormalisingVolts);
+
+        const CoilStepper stepper (coil, dt);
+        const int refreshEnd = std::min (refreshStart + coilRefreshInterval, numUpsampled);
+
+        for (int j = refreshStart; j < refreshEnd; ++j)
+        {
+            const int hostIndex = std::min (j / oversamplingFactor, numSamples - 1);
+
+            stepper.step (coil, fullScaleVolts * (double) upsampled[j]);
+
+            if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayVolts)
             {
-                channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * wetLeft[i];
-                channels[1][j] = dryGain * delayedDry[1][(std::size_t) j] + wetGain * wetRight[i];
+                std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
+                coil.gapConducting = false;
             }
-            else
-            {
-                channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * 0.7071f * (wetLeft[i] + wetRight[i]);
-            }
+
+            activity += ((coil.gapConducting ? 1.0f : 0.0f) - activity) * sparkActivityFollow;
+            const float crackle = nextCrackle (noise);
+
+            const float drive = (driveRise * resonanceBuffer[(std::size_t) hostIndex] + driveBase) * settings.driveGain;
+            const double driven = (double) drive * outputNodeWeight * coil.state[outputNode] * outputScale
+                                  + primaryVoltageWeight * coil.state[0] * primaryScale;
+
+            upsampled[j] = saturate ((float) driven + crackle * (crackleLevel * activity));
+        }
+    }
+
+    sparkActivity = activity;
+    noiseState = noise;
+}
+
+// The saturated coil's band: 9 kHz low-pass and 25 Hz high-pass at the oversampled rate.
+void VornhaleDSP::voicing (float* upsampled, int numUpsampled)
+{
+    for (int j = 0; j < numUpsampled; ++j)
+        upsampled[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, upsampled[j]));
+}
+
+// The rotary stage over a tile, its outputs saturated as one run.
+void VornhaleDSP::rotaryStage (const float* wet, const float* field, float* left, float* right, int numSamples)
+{
+    rotaryPickups (wet, field, left, right, numSamples);
+    saturateInPlace (left, numSamples);
+    saturateInPlace (right, numSamples);
+}
+
+// Equal-power crossfade of the latency-aligned dry signal and the wet pair: the dry and wet gains
+// are the cosine and sine of one angle. A mono output takes the pair's sum.
+void VornhaleDSP::mixStage (const std::array<float*, 2>& channels, int numChannels, int start,
+                            const float* left, const float* right, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int j = start + i;
+        const float angle = mixBuffer[(std::size_t) j] * juce::MathConstants<float>::halfPi;
+        const float dryGain = std::cos (angle);
+        const float wetGain = std::sin (angle);
+
+        if (numChannels == 2)
+        {
+            channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * left[i];
+            channels[1][j] = dryGain * delayedDry[1][(std::size_t) j] + wetGain * right[i];
+        }
+        else
+        {
+            channels[0][j] = dryGain * delayedDry[0][(std::size_t) j] + wetGain * monoWetGain * (left[i] + right[i]);
         }
     }
 }
@@ -504,28 +577,27 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
 std::pair<float, float> VornhaleDSP::processRotary (float x, float field)
 {
     float left, right;
-    rotaryPickups (&x, &field, &left, &right, 1);
-    return { saturate (left), saturate (right) };
+    rotaryStage (&x, &field, &left, &right, 1);
+    return { left, right };
 }
 
 void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left, float* right, int numSamples)
 {
     jassert (numSamples <= rotaryTile);
 
-    const auto& mode = currentMode();
+    const auto& settings = currentMode();
     const double dt = 1.0 / sampleRate;
 
     // The coil frequency moves only at the coil's control refreshes, which all come before the
     // rotary stage, so the power is recomputed only when it or the mode has changed.
-    if (coil.coilFrequency != syncSourceFrequency || &mode != syncSourceMode)
+    if (coil.coilFrequency != syncSourceFrequency || &settings != syncSourceMode)
     {
-        syncFrequency = mode.syncBaseFrequency * std::pow (coil.coilFrequency / 800.0, mode.syncExponent);
+        syncFrequency = settings.syncBaseFrequency * std::pow (coil.coilFrequency / syncReferenceHz, settings.syncExponent);
         syncSourceFrequency = coil.coilFrequency;
-        syncSourceMode = &mode;
+        syncSourceMode = &settings;
     }
 
-    // The band split and the two rotors are three independent recursions: in one loop the
-    // processor overlaps them.
+    // The crossover into the two elements' bands, and the rotors' angles.
     float lows[rotaryTile], highs[rotaryTile];
     double phases[2][rotaryTile];
     for (int j = 0; j < numSamples; ++j)
@@ -533,9 +605,8 @@ void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left
         lows[j] = crossoverLowPass.processSample (0, x[j]);
         highs[j] = x[j] - lows[j];
 
-        // The bass element runs a little below synchronism, so the two bands drift against each other.
         trebleRotor.update (syncFrequency, dt);
-        bassRotor.update (0.86 * syncFrequency, dt);
+        bassRotor.update (bassRotorSpeedRatio * syncFrequency, dt);
         phases[0][j] = trebleRotor.phase;
         phases[1][j] = bassRotor.phase;
     }
@@ -547,7 +618,8 @@ void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left
         double patternAmount; // per unit of depth
     };
 
-    static constexpr Element elements[] = { { 0.17, 0.3, 1.0 }, { 0.15, 0.5, 0.5 } };
+    static constexpr Element elements[] = { { .orbitRadius = 0.17, .patternFloor = 0.3, .patternAmount = 1.0 },
+                                            { .orbitRadius = 0.15, .patternFloor = 0.5, .patternAmount = 0.5 } };
 
     // Pickups one metre from the axis, 40° either side of the x axis.
     constexpr double pickupAngle = 0.6981317;
@@ -556,55 +628,54 @@ void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left
     const double pickupY[2] = { -std::sin (pickupAngle), std::sin (pickupAngle) };
     const double baseDelay = rotaryBaseDelay;
 
-    // Where each pickup hears each element: the samples do not depend on one another here, so
-    // this loop runs in vector registers. Indexed by element, then pickup.
+    // Where each pickup hears each element, indexed by element, then pickup.
     float delays[2][2][rotaryTile], gains[2][2][rotaryTile];
 
-    for (std::size_t e = 0; e < 2; ++e)
+    for (std::size_t element = 0; element < 2; ++element)
     {
-        const auto& element = elements[e];
+        const auto& geometry = elements[element];
 
         for (int j = 0; j < numSamples; ++j)
         {
-            const double depth = (double) field[j] * mode.rotorDepthScale;
-            const double radius = element.orbitRadius * depth;
-            const double amount = element.patternAmount * depth;
+            const double depth = (double) field[j] * settings.rotorDepthScale;
+            const double radius = geometry.orbitRadius * depth;
+            const double amount = geometry.patternAmount * depth;
 
             // Each element's angle serves both pickups.
-            const auto [sinTheta, cosTheta] = sineCosineOfTurns (phases[e][j]);
+            const auto [sinTheta, cosTheta] = sineCosineOfTurns (phases[element][j]);
 
             for (std::size_t channel = 0; channel < 2; ++channel)
             {
                 const double dx = pickupX - radius * sinTheta;
                 const double dy = pickupY[channel] - radius * cosTheta;
-                const double dist = std::sqrt (dx * dx + dy * dy);
+                const double distance = std::sqrt (dx * dx + dy * dy);
 
                 // The element radiates outwards; the pickup hears it louder from the front.
-                const double facing = (dx * sinTheta + dy * cosTheta) / dist;
-                const double pattern = element.patternFloor + (1.0 - element.patternFloor) * (1.0 + facing) / 2.0;
-                gains[e][channel][j] = (float) ((1.0 / dist) * (1.0 + amount * (pattern - 1.0)));
+                const double facing = (dx * sinTheta + dy * cosTheta) / distance;
+                const double pattern = geometry.patternFloor + (1.0 - geometry.patternFloor) * (1.0 + facing) / 2.0;
+                gains[element][channel][j] = (float) ((1.0 / distance) * (1.0 + amount * (pattern - 1.0)));
 
                 // Travel time beyond the one-metre rest distance is the Doppler delay.
-                delays[e][channel][j] = (float) ((dist - 1.0) / speedOfSound * sampleRate + baseDelay);
+                delays[element][channel][j] = (float) ((distance - 1.0) / speedOfSound * sampleRate + baseDelay);
             }
         }
     }
 
-    RingDelay* const rings[2] = { &trebleDelay, &bassDelay };
+    RotorRing* const rings[2] = { &trebleRing, &bassRing };
     float* const outputs[2] = { left, right };
 
     for (int j = 0; j < numSamples; ++j)
     {
-        trebleDelay.write (highs[j]);
-        bassDelay.write (lows[j]);
+        trebleRing.write (highs[j]);
+        bassRing.write (lows[j]);
 
         for (std::size_t channel = 0; channel < 2; ++channel)
         {
             float sum = 0.0f;
-            for (std::size_t e = 0; e < 2; ++e)
-                sum += rings[e]->read (delays[e][channel][j]) * gains[e][channel][j];
+            for (std::size_t element = 0; element < 2; ++element)
+                sum += rings[element]->read (delays[element][channel][j]) * gains[element][channel][j];
 
-            outputs[channel][j] = 1.35f * sum;
+            outputs[channel][j] = pickupDrive * sum;
         }
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "framework/DelayLine.h"
 #include "framework/PedalDSP.h"
 #include "products/vornhale/CoilCircuit.h"
 #include "products/vornhale/ModeSettings.h"
 #include "products/vornhale/ResonatorBank.h"
-#include "products/vornhale/RingDelay.h"
 #include "products/vornhale/Rotor.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,16 +38,48 @@ public:
     // the decay of its slowest resonance to 90 dB below the output's peak, plus the latency.
     double getTailSecondsInMode (int modeIndex) const;
 
+    // The rotary stage alone, for one host-rate sample: the mono wet sample and the smoothed field
+    // value in, the saturated left/right pair out.
+    std::pair<float, float> processRotary (float x, float field);
+
+    // The model's parts as the engine has tuned them and as they run.
+    const CoilCircuit& getCoil() const noexcept { return coil; }
+    const ResonatorBank& getResonators() const noexcept { return resonators; }
+    const Rotor& getTrebleRotor() const noexcept { return trebleRotor; }
+    const Rotor& getBassRotor() const noexcept { return bassRotor; }
+    double getSynchronousFrequency() const noexcept { return syncFrequency; }
+
+    // How much of the time the gap has lately conducted (0..1), which sets the crackle's level.
+    float getSparkActivity() const noexcept { return sparkActivity; }
+
+private:
+    using DryLine = DelayLine<DelayInterpolation::none>;
+    using RotorRing = DelayLine<DelayInterpolation::catmullRom>;
+
+    // Longest run of host samples the rotary stage and the mix take at a time.
+    static constexpr int rotaryTile = 64;
+
+    const ModeSettings& currentMode() const;
+    std::array<juce::SmoothedValue<float>*, VornhaleParameter::knobCount> knobSmoothers();
+
     // Retunes the coil's inductances, capacitances, resistances, coupling and corona thresholds
     // for a frequency and resonance (0..1) in the current mode.
     void updateCoil (float frequency, float resonance);
 
-    // One host-rate sample of the rotary stage: the mono wet sample and the smoothed field value
-    // in, the saturated left/right pair out. Public so that the stage can be driven on its own.
-    std::pair<float, float> processRotary (float x, float field);
+    // The signal path over at most blockSize samples, stage by stage; channels[1] is null for a
+    // mono buffer.
+    void processChunk (const std::array<float*, 2>& channels, int numChannels, int numSamples);
+    void smoothControls (int numSamples);
+    void inputStage (const std::array<float*, 2>& channels, int numChannels, int numSamples);
+    void coilPass (float* upsampled, int numUpsampled, int numSamples, const ModeSettings& mode);
+    void voicing (float* upsampled, int numUpsampled);
+    void rotaryStage (const float* wet, const float* field, float* left, float* right, int numSamples);
+    void mixStage (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right, int numSamples);
 
-    // The engine's state, in the order it is built. It is public so that tests can read it and
-    // arrange fixtures; while audio runs only the engine itself writes it.
+    // The rotary stage up to its saturation: the two pickups' sums, scaled to drive it.
+    void rotaryPickups (const float* x, const float* field, float* left, float* right, int numSamples);
+
+    // The state, in the order it is built.
     double sampleRate = 44100.0;
     int blockSize = 512;
     int latencySamples = 0;
@@ -62,44 +95,28 @@ public:
     ResonatorBank resonators;
     Rotor trebleRotor;
     Rotor bassRotor;
-    RingDelay trebleDelay;
-    RingDelay bassDelay;
+    RotorRing trebleRing;
+    RotorRing bassRing;
     double syncFrequency = 1.0;
     juce::AudioBuffer<float> monoBuffer;
-    std::vector<float> dryDelayLeft;
-    std::vector<float> dryDelayRight;
+    DryLine dryLines[2];
     std::vector<float> delayedDry[2];
     std::vector<float> arcBuffer;
     std::vector<float> fieldBuffer;
     std::vector<float> frequencyBuffer;
     std::vector<float> resonanceBuffer;
     std::vector<float> mixBuffer;
-    int dryWritePos = 0;
     juce::SmoothedValue<float> fieldSmoother;
     juce::SmoothedValue<float> arcSmoother;
     juce::SmoothedValue<float> frequencySmoother;
     juce::SmoothedValue<float> resonanceSmoother;
     juce::SmoothedValue<float> mixSmoother;
-    float parameterValues[7] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f };
+    float parameterValues[VornhaleParameter::count] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f };
     bool firstBlock = true;
 
-private:
     // What syncFrequency was last computed from; it is recomputed only when one of them changes.
     double syncSourceFrequency = 0.0;
     const ModeSettings* syncSourceMode = nullptr;
-
-    const ModeSettings& currentMode() const;
-
-    // Longest run of samples the rotary stage is taken through at a time.
-    static constexpr int rotaryTile = 64;
-
-    // processRotary over a run of at most rotaryTile samples, up to its saturation: the two
-    // pickups' sums, scaled to drive the saturation, into left and right.
-    void rotaryPickups (const float* x, const float* field, float* left, float* right, int numSamples);
-    std::array<juce::SmoothedValue<float>*, 5> smoothersBySlot();
-
-    // The three passes over at most blockSize samples; channels[1] is null for a mono buffer.
-    void processChunk (const std::array<float*, 2>& channels, int numChannels, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE (VornhaleDSP)
 };

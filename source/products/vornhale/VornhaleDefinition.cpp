@@ -1,73 +1,79 @@
 #include "VornhaleDefinition.h"
 
 #include "VornhaleDSP.h"
+#include "VornhaleFactoryPresets.h"
+#include "VornhaleParameters.h"
 
 #include <VornhaleResources.h>
 
+#include <array>
+
 namespace
 {
+using namespace VornhaleParameter;
+
 constexpr float knobSweepDegrees = 300.0f;
 
-// Knob centres of the photograph, left to right along the top row.
+// The knobs' centres on the photograph, left to right along the top row.
+constexpr std::int32_t knobRowY = 209;
+
 KnobSpec knob (const char* parameterId, std::int32_t centreX)
 {
-    return { parameterId, centreX, 209, knobSweepDegrees, 0.0f };
+    return { .parameterId = parameterId, .centreX = centreX, .centreY = knobRowY,
+             .sweepDegrees = knobSweepDegrees, .angleOffsetDegrees = 0.0f };
 }
 
 ParameterSpec knobParameter (const char* id, const char* name)
 {
-    return { id, name, 0.5f, false, {} };
+    return { .id = id, .name = name, .defaultValue = 0.5f, .isToggle = false, .choices = {} };
+}
+
+// The parameters by slot, so that the host's order is the engine's.
+std::vector<ParameterSpec> parameterList()
+{
+    std::array<ParameterSpec, count> bySlot;
+    bySlot[field] = knobParameter ("field", "Field");
+    bySlot[arc] = knobParameter ("arc", "Arc");
+    bySlot[frequency] = knobParameter ("frequency", "Frequency");
+    bySlot[resonance] = knobParameter ("resonance", "Resonance");
+    bySlot[mix] = knobParameter ("mix", "Mix");
+    bySlot[mode] = { .id = "mode", .name = "Mode", .defaultValue = 0.0f, .isToggle = false, .choices = { "Coil", "Tower", "Wardenclyffe" } };
+    bySlot[active] = { .id = "active", .name = "Active", .defaultValue = 1.0f, .isToggle = true, .choices = {} };
+    return { bySlot.begin(), bySlot.end() };
 }
 } // namespace
 
 PedalDefinition makeVornhaleDefinition()
 {
-    PedalDefinition definition;
-    definition.key = "vornhale";
-    definition.displayName = "Vornhale";
-    definition.skinImageData = BinaryData::skin_png;
-    definition.skinImageSize = BinaryData::skin_pngSize;
-    definition.skinArea = { 65, 15, 1120, 1190 };
-    definition.knobRadius = 61;
-    definition.editorWidth = 640;
-
-    definition.knobs = { knob ("field", 248), knob ("arc", 433), knob ("frequency", 625),
-                         knob ("resonance", 817), knob ("mix", 1006) };
-
-    FootSwitchSpec footSwitch;
-    footSwitch.parameterId = "active";
-    footSwitch.centreX = 625;
-    footSwitch.centreY = 832;
-    footSwitch.radius = 70;
-    footSwitch.ledCentreX = 624;
-    footSwitch.ledCentreY = 724;
-    footSwitch.ledGlowRadius = 42;
-    footSwitch.ledGlowColour = 0xff02154a;
-    footSwitch.ledLensColour = 0xff061436;
-    footSwitch.ledLensRadius = 14;
-    definition.footSwitches = { footSwitch };
-
-    ModeSwitchSpec lever;
-    lever.parameterId = "mode";
-    lever.hitArea = { 900, 320, 215, 135 };
-    lever.spriteArea = { 900, 322, 100, 135 };
-    lever.spriteSheetData = BinaryData::lever_png;
-    lever.spriteSheetSize = BinaryData::lever_pngSize;
-    lever.positionCount = 3;
-    definition.modeSwitches = { lever };
-
-    definition.parameters = {
-        knobParameter ("field", "Field"),
-        knobParameter ("arc", "Arc"),
-        knobParameter ("frequency", "Frequency"),
-        knobParameter ("resonance", "Resonance"),
-        knobParameter ("mix", "Mix"),
-        { "mode", "Mode", 0.0f, false, { "Coil", "Tower", "Wardenclyffe" } },
-        { "active", "Active", 1.0f, true, {} },
+    return {
+        .key = "vornhale",
+        .displayName = "Vornhale",
+        .skinImageData = BinaryData::skin_png,
+        .skinImageSize = BinaryData::skin_pngSize,
+        .skinArea = { .x = 65, .y = 15, .width = 1120, .height = 1190 },
+        .knobRadius = 61,
+        .knobs = { knob ("field", 248), knob ("arc", 433), knob ("frequency", 625), knob ("resonance", 817), knob ("mix", 1006) },
+        .footSwitches = { { .parameterId = "active",
+                            .centreX = 625,
+                            .centreY = 832,
+                            .radius = 70,
+                            .ledCentreX = 624,
+                            .ledCentreY = 724,
+                            .ledGlowRadius = 42,
+                            .ledGlowColour = 0xff02154a,
+                            .ledLensColour = 0xff061436,
+                            .ledLensRadius = 14 } },
+        .modeSwitches = { { .parameterId = "mode",
+                            .hitArea = { .x = 900, .y = 320, .width = 215, .height = 135 },
+                            .spriteArea = { .x = 900, .y = 322, .width = 100, .height = 135 },
+                            .spriteSheetData = BinaryData::lever_png,
+                            .spriteSheetSize = BinaryData::lever_pngSize,
+                            .positionCount = 3 } },
+        .editorWidth = 640,
+        .parameters = parameterList(),
+        .enableParameterId = "active",
+        .stereoOnly = false,
+        .createEngine = [] { return std::make_unique<VornhaleDSP>(); },
+        .factoryPresets = makeVornhaleFactoryPresets(),
     };
-
-    definition.enableParameterId = "active";
-    definition.stereoOnly = false;
-    definition.createEngine = [] { return std::make_unique<VornhaleDSP>(); };
-    return definition;
 }

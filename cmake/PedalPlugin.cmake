@@ -1,0 +1,112 @@
+# A pedal is a definition and an engine: pedal_add_plugin turns a product folder into the plug-in,
+# in every format asked for, all from one shared-code library that the product's tests, benchmarks
+# and tools link too.
+#
+#   pedal_add_plugin (<Target>
+#       PRODUCT_NAME <name>  COMPANY_NAME <name>  BUNDLE_ID <reverse domain id>
+#       MANUFACTURER_CODE <four characters>  PLUGIN_CODE <four characters>  VERSION <x.y.z>
+#       LV2_URI <uri, never changed once published>  VST3_CATEGORIES <categories...>
+#       DEFINITION_HEADER <header, below source/ or the product's folder>
+#       DEFINITION_FACTORY <function returning the PedalDefinition>
+#       SOURCES <the product's sources>  [RESOURCES <pictures, embedded as BinaryData>]
+#       [FORMATS <VST3 LV2 Standalone>])
+#
+# Besides <Target> (the shared code) and its format targets it makes <Target>_product, the
+# product's own code as a library of sources for host-side tools, which compile it against their
+# own JUCE build, and PedalProduct.h beside the generated entry point, through which a tool makes
+# the product's definition (makeProductDefinition).
+
+set(PEDAL_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+function(pedal_add_plugin target)
+    cmake_parse_arguments(PEDAL ""
+        "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;DEFINITION_HEADER;DEFINITION_FACTORY"
+        "VST3_CATEGORIES;FORMATS;RESOURCES;SOURCES" ${ARGN})
+
+    if(NOT PEDAL_FORMATS)
+        set(PEDAL_FORMATS ${VORNHALE_FORMATS})
+    endif()
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${PEDAL_PRODUCT_NAME}"
+        COMPANY_NAME "${PEDAL_COMPANY_NAME}"
+        COMPANY_WEBSITE ""
+        COMPANY_EMAIL ""
+        BUNDLE_ID ${PEDAL_BUNDLE_ID}
+        PLUGIN_MANUFACTURER_CODE ${PEDAL_MANUFACTURER_CODE}
+        PLUGIN_CODE ${PEDAL_PLUGIN_CODE}
+        VERSION ${PEDAL_VERSION}
+        FORMATS ${PEDAL_FORMATS}
+        LV2URI ${PEDAL_LV2_URI}
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        VST3_CATEGORIES ${PEDAL_VST3_CATEGORIES}
+        COPY_PLUGIN_AFTER_BUILD ${VORNHALE_INSTALL_PLUGIN})
+
+    set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}_generated")
+    configure_file("${PEDAL_CMAKE_DIR}/PedalPluginEntry.cpp.in" "${generated}/${target}PluginEntry.cpp" @ONLY)
+    configure_file("${PEDAL_CMAKE_DIR}/PedalProduct.h.in" "${generated}/PedalProduct.h" @ONLY)
+
+    add_library(${target}_product INTERFACE)
+    list(TRANSFORM PEDAL_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE product_sources)
+    target_sources(${target}_product INTERFACE ${product_sources})
+    target_include_directories(${target}_product INTERFACE "${PROJECT_SOURCE_DIR}/source" "${CMAKE_CURRENT_SOURCE_DIR}" "${generated}")
+
+    if(PEDAL_RESOURCES)
+        juce_add_binary_data(${target}Resources HEADER_NAME ${target}Resources.h NAMESPACE BinaryData SOURCES ${PEDAL_RESOURCES})
+        set_target_properties(${target}Resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        target_link_libraries(${target}_product INTERFACE ${target}Resources)
+    endif()
+
+    target_sources(${target} PRIVATE "${generated}/${target}PluginEntry.cpp")
+    target_link_libraries(${target}
+        PRIVATE
+            pedal_framework
+            ${target}_product
+            juce::juce_audio_processors
+            juce::juce_audio_utils
+            juce::juce_dsp
+            juce::juce_gui_basics
+        PUBLIC
+            juce::juce_recommended_config_flags)
+
+    get_target_property(framework_sources pedal_framework INTERFACE_SOURCES)
+    set(own_sources ${framework_sources} ${product_sources} "${generated}/${target}PluginEntry.cpp")
+    vornhale_enable_warnings(${own_sources})
+
+    if(VORNHALE_FUZZING)
+        set_property(SOURCE ${own_sources} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+    endif()
+
+    target_compile_definitions(${target} PUBLIC
+        ${VORNHALE_JUCE_DEFINITIONS}
+        # Debian's JUCE names the LV2 URI after the plug-in before JUCE's own settings are read;
+        # given here, the URI comes first.
+        JucePlugin_LV2URI="${PEDAL_LV2_URI}"
+        # The standalone app plays through JACK as well as ALSA; JACK's library is opened when used.
+        JUCE_JACK=1
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0)
+
+    # Consumers (tests, benchmarks, tools) include the same headers with the same settings the
+    # library was compiled with.
+    target_include_directories(${target} PUBLIC $<TARGET_PROPERTY:${target}_product,INTERFACE_INCLUDE_DIRECTORIES> "${JUCE_MODULES_DIR}")
+    if(PEDAL_RESOURCES)
+        target_include_directories(${target} PUBLIC $<TARGET_PROPERTY:${target}Resources,INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
+
+    if(TARGET ${target}_Standalone)
+        target_link_libraries(${target}_Standalone PRIVATE pedal_framework_standalone)
+        get_target_property(standalone_sources pedal_framework_standalone INTERFACE_SOURCES)
+        vornhale_enable_warnings(${standalone_sources})
+    endif()
+
+    # A sanitized module takes the sanitizer runtime from the host program that loads it, so it
+    # must be allowed to leave those symbols undefined (JUCE links modules with --no-undefined).
+    if(VORNHALE_SANITIZERS AND TARGET ${target}_VST3)
+        target_link_options(${target}_VST3 PRIVATE "-Wl,-z,undefs")
+    endif()
+endfunction()

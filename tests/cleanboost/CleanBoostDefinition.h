@@ -1,0 +1,7 @@
+#pragma once
+
+#include "framework/PedalDefinition.h"
+
+// A second, deliberately small pedal that exists only to show the framework carries any pedal: a
+// clean boost with one knob and a footswitch, on a plain picture drawn in code.
+PedalDefinition makeCleanBoostDefinition();

@@ -1,0 +1,65 @@
+#include "framework/DelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// An impulse written at time 6 into a line of 8, followed by zeros up to time 9: the line has
+// wrapped, and a read trails the next write (time 10) by the delay.
+template <DelayInterpolation interpolation>
+DelayLine<interpolation> lineWithWrappedImpulse()
+{
+    DelayLine<interpolation> line;
+    line.setSize (8);
+    for (int time = 0; time <= 9; ++time)
+        line.write (time == 6 ? 1.0f : 0.0f);
+    return line;
+}
+
+TEST (DelayLine, ReadsBetweenSamplesAsItsInterpolationDrawsAcrossTheWrap)
+{
+    // Halfway between samples the cubic weighs its four neighbours −1/16, 9/16, 9/16, −1/16; a
+    // straight line weighs the two nearest by their distance; whole delays read the sample itself.
+    const struct
+    {
+        float delay, catmullRom, linear;
+    } reads[] = { { 5.5f, -0.0625f, 0.0f }, { 4.5f, 0.5625f, 0.5f }, { 3.5f, 0.5625f, 0.5f }, { 2.5f, -0.0625f, 0.0f },
+                  { 1.5f, 0.0f, 0.0f },     { 4.0f, 1.0f, 1.0f },    { 4.25f, 0.8671875f, 0.75f } };
+
+    const auto cubic = lineWithWrappedImpulse<DelayInterpolation::catmullRom>();
+    const auto straight = lineWithWrappedImpulse<DelayInterpolation::linear>();
+    const auto whole = lineWithWrappedImpulse<DelayInterpolation::none>();
+
+    for (const auto& read : reads)
+    {
+        EXPECT_FLOAT_EQ (cubic.read (read.delay), read.catmullRom) << "delay " << read.delay;
+        EXPECT_FLOAT_EQ (straight.read (read.delay), read.linear) << "delay " << read.delay;
+    }
+
+    for (int delay = 1; delay <= 8; ++delay)
+        EXPECT_EQ (whole.read ((float) delay), delay == 4 ? 1.0f : 0.0f) << "delay " << delay;
+}
+
+TEST (DelayLine, ProcessesWhatWasLastWrittenInPlaceAcrossTheWrap)
+{
+    DelayLine<DelayInterpolation::none> line;
+    line.setSize (5);
+    for (int time = 1; time <= 7; ++time)
+        line.write ((float) time);
+
+    // The last four writes (4, 5, 6, 7) lie at the end of the line and at its start.
+    std::vector<int> runLengths;
+    line.processLastWritten (4, [&] (float* samples, int numSamples)
+    {
+        runLengths.push_back (numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] *= 10.0f;
+    });
+
+    EXPECT_EQ (runLengths, (std::vector<int> { 2, 2 }));
+    for (int delay = 1; delay <= 5; ++delay)
+        EXPECT_EQ (line.read ((float) delay), (8.0f - (float) delay) * (delay <= 4 ? 10.0f : 1.0f)) << "delay " << delay;
+}
+} // namespace

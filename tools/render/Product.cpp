@@ -1,0 +1,9 @@
+#include "Product.h"
+
+#include "PedalProduct.h"
+
+const PedalDefinition& product()
+{
+    static const PedalDefinition definition = makeProductDefinition();
+    return definition;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "framework/PedalDefinition.h"
+
+// The pedal this build of the tool serves, as its definition describes it: its name, its
+// parameters, its factory presets.
+const PedalDefinition& product();
