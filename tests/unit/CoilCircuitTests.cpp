@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -38,7 +39,71 @@ CoilCircuit firedFrom (CoilCircuit coil, double volts)
     coil.breakdownVoltage = 1.0;
     return coil;
 }
+// Classic fourth-order Runge-Kutta on the circuit's right-hand side, as a textbook writes it, with
+// the gap state of the start of the step.
+std::array<double, CoilCircuit::stateSize> textbookStep (const CoilCircuit& c, double input, double h)
+{
+    const auto f = [&] (const CoilCircuit::State& s, CoilCircuit::State& d) { c.derivatives (s, input, c.gapConducting, d); };
+    const auto probe = [&c] (const CoilCircuit::State& k, double scale, CoilCircuit::State& p) {
+        for (int i = 0; i < CoilCircuit::stateSize; ++i)
+            p[i] = c.state[i] + scale * k[i];
+    };
+
+    CoilCircuit::State k1, k2, k3, k4, p;
+    f (c.state, k1);
+    probe (k1, h / 2.0, p);
+    f (p, k2);
+    probe (k2, h / 2.0, p);
+    f (p, k3);
+    probe (k3, h, p);
+    f (p, k4);
+
+    std::array<double, CoilCircuit::stateSize> next;
+    for (int i = 0; i < CoilCircuit::stateSize; ++i)
+        next[(std::size_t) i] = c.state[i] + h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+    return next;
+}
 } // namespace
+
+// Below the corona threshold a step is linear in the state and the stepper may take it as one
+// matrix product; wherever one of the step's four probes reaches the threshold it must evaluate
+// the leak. Either way the step is the textbook one, to rounding.
+TEST (CoilCircuit, StepIsTheTextbookRungeKuttaStepBelowAtAndAboveTheCoronaThreshold)
+{
+    enum Top
+    {
+        quiet,       // the top at half its threshold
+        risingInto,  // just below its threshold at the start, driven past it within the step
+        above        // above its threshold throughout
+    };
+
+    for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+        for (bool conducting : { false, true })
+            for (Top top : { quiet, risingInto, above })
+            {
+                auto coil = tunedCoil (modeIndex);
+                const int topNode = coil.hasTertiary ? 4 : 2;
+                const double threshold = coil.hasTertiary ? coil.tertiaryCoronaThreshold : coil.secondaryCoronaThreshold;
+                const double topCapacitance = coil.hasTertiary ? coil.tertiaryCapacitance : coil.secondaryCapacitance;
+
+                // While lit, a breakdown voltage of 1 V keeps the arc from going out; while open, a
+                // huge one keeps the gap from firing.
+                coil.gapConducting = conducting;
+                coil.breakdownVoltage = conducting ? 1.0 : 1e9;
+                coil.state[0] = 3000.0;
+                coil.state[1] = conducting ? 2.0 : 0.0;
+                coil.state[topNode] = (top == quiet ? 0.5 : top == risingInto ? 0.999 : 1.2) * threshold;
+                // A top current that raises the top by 2 % of its threshold over the step.
+                coil.state[topNode + 1] = 0.02 * threshold * topCapacitance / oversampledStep;
+
+                const auto expected = textbookStep (coil, 5000.0, oversampledStep);
+                coil.step (5000.0, oversampledStep);
+
+                for (int i = 0; i < CoilCircuit::stateSize; ++i)
+                    EXPECT_NEAR (coil.state[i], expected[(std::size_t) i], 1e-12 * std::abs (expected[(std::size_t) i]))
+                        << "mode " << modeIndex << (conducting ? ", lit" : ", open") << ", top case " << top << ", state " << i;
+            }
+}
 
 TEST (CoilCircuit, OpenGapChargesThroughTheFortyMicrosecondLowPass)
 {

@@ -30,6 +30,7 @@ CoilStepper::CoilStepper (const CoilCircuit& circuit, double dt, double halfStep
       tertiaryCoronaThreshold (circuit.tertiaryCoronaThreshold),
       tertiaryLeakConductance (circuit.tertiaryLeakConductance),
       hasTertiary (circuit.hasTertiary),
+      topCoronaThreshold (circuit.hasTertiary ? circuit.tertiaryCoronaThreshold : circuit.secondaryCoronaThreshold),
       breakdownVoltage (circuit.breakdownVoltage),
       extinctionCurrent (extinctionCurrentPerBreakdownCurrent * circuit.breakdownVoltage / circuit.primaryImpedance),
       extinctionVoltage (extinctionVoltagePerBreakdownVoltage * circuit.breakdownVoltage)
@@ -57,26 +58,79 @@ CoilStepper::CoilStepper (const CoilCircuit& circuit, double dt, double halfStep
     }
 }
 
-template <bool conducting, bool tertiaryLeaks>
+// The maps are the step itself taken from each unit state (and from a unit input at rest): a
+// linear step is the sum of its columns weighted by the state, so the map reproduces the four
+// evaluations up to the rounding of the sum.
+template <bool conducting>
+CoilStepper::UnitStep CoilStepper::unitStep (int index, double inputVoltage) const
+{
+    CoilCircuit::State start = {};
+    if (index >= 0)
+        start[index] = 1.0;
+
+    const Point s = toPoint (start);
+    const Stages k = stages<conducting, LeakingNode::none> (s, inputVoltage);
+
+    UnitStep result;
+    toState (combine (s, k), result.next);
+    result.topAtProbes[0] = topVoltage (offset (s, k.k1, 1.0));
+    result.topAtProbes[1] = topVoltage (offset (s, k.k2, 1.0));
+    result.topAtProbes[2] = topVoltage (offset (s, k.k3, 2.0));
+    return result;
+}
+
+void CoilStepper::buildOpenGapMap()
+{
+    constexpr int firstOuter = 2; // V2 in the state
+
+    openGapMap.primaryFromPrimary = unitStep<false> (0, 0.0).next[0];
+    openGapMap.primaryFromInput = unitStep<false> (-1, 1.0).next[0];
+
+    for (int column = 0; column < 4; ++column)
+    {
+        const auto unit = unitStep<false> (firstOuter + column, 0.0);
+
+        for (int row = 0; row < 4; ++row)
+            openGapMap.outer[row][column] = unit.next[firstOuter + row];
+        for (int probe = 0; probe < 3; ++probe)
+            openGapMap.topAtProbes[probe][column] = unit.topAtProbes[probe];
+    }
+
+    openGapMapBuilt = true;
+}
+
+void CoilStepper::buildConductingGapMap()
+{
+    for (int column = 0; column < 6; ++column)
+    {
+        const auto unit = unitStep<true> (column, 0.0);
+
+        for (int row = 0; row < 6; ++row)
+            conductingGapMap.next[row][column] = unit.next[row];
+        for (int probe = 0; probe < 3; ++probe)
+            conductingGapMap.topAtProbes[probe][column] = unit.topAtProbes[probe];
+    }
+
+    conductingGapMapBuilt = true;
+}
+
+template <bool conducting, CoilStepper::LeakingNode leaking>
 void CoilStepper::writeHalfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, CoilCircuit::State& stateOut) const
 {
-    const Point d = evaluate<conducting, tertiaryLeaks> (toPoint (stateIn), inputVoltage);
-    stateOut[0] = d.v1;
-    stateOut[1] = d.i1;
-    stateOut[2] = d.v2;
-    stateOut[3] = d.i2;
-    stateOut[4] = d.v3;
-    stateOut[5] = d.i3;
+    toState (evaluate<conducting, leaking> (toPoint (stateIn), inputVoltage), stateOut);
 }
 
 void CoilStepper::halfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, bool conducting, CoilCircuit::State& stateOut) const
 {
+    constexpr auto secondary = LeakingNode::secondary;
+    constexpr auto tertiary = LeakingNode::tertiary;
+
     if (conducting)
-        hasTertiary ? writeHalfStepChange<true, true> (stateIn, inputVoltage, stateOut)
-                    : writeHalfStepChange<true, false> (stateIn, inputVoltage, stateOut);
+        hasTertiary ? writeHalfStepChange<true, tertiary> (stateIn, inputVoltage, stateOut)
+                    : writeHalfStepChange<true, secondary> (stateIn, inputVoltage, stateOut);
     else
-        hasTertiary ? writeHalfStepChange<false, true> (stateIn, inputVoltage, stateOut)
-                    : writeHalfStepChange<false, false> (stateIn, inputVoltage, stateOut);
+        hasTertiary ? writeHalfStepChange<false, tertiary> (stateIn, inputVoltage, stateOut)
+                    : writeHalfStepChange<false, secondary> (stateIn, inputVoltage, stateOut);
 }
 
 void CoilCircuit::derivatives (const State& stateIn, double inputVoltage, bool conducting, State& stateOut) const

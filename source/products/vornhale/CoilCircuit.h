@@ -74,7 +74,7 @@ public:
 
     // CoilCircuit::step at these coefficients and step length: the circuit's state and gap
     // advance by one step.
-    void step (CoilCircuit& circuit, double inputVoltage) const;
+    void step (CoilCircuit& circuit, double inputVoltage);
 
     // The right-hand side at these coefficients, times half the step length.
     void halfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, bool conducting, CoilCircuit::State& stateOut) const;
@@ -89,10 +89,51 @@ private:
         double v1, i1, v2, i2, v3, i3;
     };
 
+    // The node whose corona a step's evaluations take into account. Only the top of the outermost
+    // coil sprays corona; a step that keeps it below the threshold needs no leak at all.
+    enum class LeakingNode
+    {
+        none,
+        secondary,
+        tertiary
+    };
+
+    // The four changes of a Runge-Kutta step, each the derivative at its probe times half a step.
+    struct Stages
+    {
+        Point k1, k2, k3, k4;
+    };
+
+    // Between the gap's events, and while no probe of a step brings the coil's top to its corona
+    // threshold, the circuit is linear with the coefficients of this refresh, and a Runge-Kutta
+    // step is exactly a fixed linear map of the state and the input: the map replaces the four
+    // evaluations in a row with one short matrix product. The top's voltage at the step's three
+    // later probes is linear in the state too, which tells whether the map holds.
+    //
+    // While the gap is open the primary only charges from the input and carries no current, and
+    // the outer loops ring on their own: V1 and the outer block (V2, I2, V3, I3) map apart.
+    struct OpenGapMap
+    {
+        double primaryFromPrimary, primaryFromInput;
+        double outer[4][4];
+        double topAtProbes[3][4];
+    };
+
+    // While the gap conducts all six values are coupled and the input plays no part.
+    struct ConductingGapMap
+    {
+        double next[6][6];
+        double topAtProbes[3][6];
+    };
+
     static Point toPoint (const CoilCircuit::State& s);
+    static void toState (const Point& p, CoilCircuit::State& s);
 
     // s + k·h, the probe point of a Runge-Kutta stage.
     static Point offset (const Point& s, const Point& k, double h);
+
+    // The state a step's stages lead to from its start.
+    static Point combine (const Point& s, const Stages& k);
 
     // Corona discharge from a coil's top once its voltage passes the threshold: a conductance
     // that only acts on the excess voltage.
@@ -100,14 +141,43 @@ private:
 
     // The right-hand side times half a step, with the gap state and the leaking node fixed at
     // compile time for the four evaluations of a step.
-    template <bool conducting, bool tertiaryLeaks>
+    template <bool conducting, LeakingNode leaking>
     Point evaluate (const Point& s, double inputVoltage) const;
 
-    template <bool conducting, bool tertiaryLeaks>
+    template <bool conducting, LeakingNode leaking>
+    Stages stages (const Point& s, double inputVoltage) const;
+
+    template <bool conducting, LeakingNode leaking>
     void integrate (CoilCircuit::State& state, double inputVoltage) const;
 
-    template <bool conducting, bool tertiaryLeaks>
+    template <bool conducting>
+    void integrateWithCorona (CoilCircuit::State& state, double inputVoltage) const;
+
+    template <bool conducting, LeakingNode leaking>
     void writeHalfStepChange (const CoilCircuit::State& stateIn, double inputVoltage, CoilCircuit::State& stateOut) const;
+
+    // The top's voltage at a point: V3 with three coils, V2 with two.
+    double topVoltage (const Point& p) const;
+
+    // One step of the linear circuit from a unit state (the value at `index` one, the others
+    // zero; none with −1) and the given input: the new state, and the top's voltage at the
+    // step's three later probes.
+    struct UnitStep
+    {
+        CoilCircuit::State next;
+        double topAtProbes[3];
+    };
+
+    template <bool conducting>
+    UnitStep unitStep (int index, double inputVoltage) const;
+
+    void buildOpenGapMap();
+    void buildConductingGapMap();
+
+    // The linear step, when none of the step's probes reaches the corona threshold; false leaves
+    // the state as it was.
+    bool openGapLinearStep (CoilCircuit::State& state, double inputVoltage) const;
+    bool conductingGapLinearStep (CoilCircuit::State& state) const;
 
     // Rows of current changes over half a step, by the state values (V1, I1, V2, I2, V3, I3) they
     // weigh: while the gap conducts, the inverse inductance matrix times the three loop voltages;
@@ -123,9 +193,16 @@ private:
     double tertiaryCoronaThreshold;
     double tertiaryLeakConductance;
     bool hasTertiary;
+    double topCoronaThreshold;
     double breakdownVoltage;
     double extinctionCurrent;
     double extinctionVoltage;
+    // Each map is built the first time a step needs it: a run between two refreshes often sees
+    // only one gap state.
+    OpenGapMap openGapMap;
+    ConductingGapMap conductingGapMap;
+    bool openGapMapBuilt = false;
+    bool conductingGapMapBuilt = false;
 };
 
 inline CoilStepper::Point CoilStepper::toPoint (const CoilCircuit::State& s)
@@ -133,9 +210,36 @@ inline CoilStepper::Point CoilStepper::toPoint (const CoilCircuit::State& s)
     return { s[0], s[1], s[2], s[3], s[4], s[5] };
 }
 
+inline void CoilStepper::toState (const Point& p, CoilCircuit::State& s)
+{
+    s[0] = p.v1;
+    s[1] = p.i1;
+    s[2] = p.v2;
+    s[3] = p.i2;
+    s[4] = p.v3;
+    s[5] = p.i3;
+}
+
 inline CoilStepper::Point CoilStepper::offset (const Point& s, const Point& k, double h)
 {
     return { s.v1 + k.v1 * h, s.i1 + k.i1 * h, s.v2 + k.v2 * h, s.i2 + k.i2 * h, s.v3 + k.v3 * h, s.i3 + k.i3 * h };
+}
+
+inline CoilStepper::Point CoilStepper::combine (const Point& s, const Stages& k)
+{
+    // (k1 + 2·k2 + 2·k3 + k4)·dt/6, with each k already carrying dt/2.
+    const auto sum = [] (double x, double a, double b, double e, double f) {
+        return x + ((a + 2.0 * b) + (2.0 * e + f)) * (1.0 / 3.0);
+    };
+
+    return { sum (s.v1, k.k1.v1, k.k2.v1, k.k3.v1, k.k4.v1), sum (s.i1, k.k1.i1, k.k2.i1, k.k3.i1, k.k4.i1),
+             sum (s.v2, k.k1.v2, k.k2.v2, k.k3.v2, k.k4.v2), sum (s.i2, k.k1.i2, k.k2.i2, k.k3.i2, k.k4.i2),
+             sum (s.v3, k.k1.v3, k.k2.v3, k.k3.v3, k.k4.v3), sum (s.i3, k.k1.i3, k.k2.i3, k.k3.i3, k.k4.i3) };
+}
+
+inline double CoilStepper::topVoltage (const Point& p) const
+{
+    return hasTertiary ? p.v3 : p.v2;
 }
 
 inline double CoilStepper::coronaLeak (double voltage, double threshold, double conductance)
@@ -144,7 +248,7 @@ inline double CoilStepper::coronaLeak (double voltage, double threshold, double 
     return magnitude > threshold ? (magnitude - threshold) * conductance * (voltage > 0.0 ? 1.0 : -1.0) : 0.0;
 }
 
-template <bool conducting, bool tertiaryLeaks>
+template <bool conducting, CoilStepper::LeakingNode leaking>
 inline CoilStepper::Point CoilStepper::evaluate (const Point& s, double inputVoltage) const
 {
     Point d;
@@ -171,40 +275,81 @@ inline CoilStepper::Point CoilStepper::evaluate (const Point& s, double inputVol
         d.v1 = (inputVoltage - s.v1) * chargingRate;
     }
 
-    // Only the top of the outermost coil sprays corona.
-    const double leak2 = tertiaryLeaks ? 0.0 : coronaLeak (s.v2, secondaryCoronaThreshold, secondaryLeakConductance);
-    const double leak3 = tertiaryLeaks ? coronaLeak (s.v3, tertiaryCoronaThreshold, tertiaryLeakConductance) : 0.0;
+    const double leak2 = leaking == LeakingNode::secondary ? coronaLeak (s.v2, secondaryCoronaThreshold, secondaryLeakConductance) : 0.0;
+    const double leak3 = leaking == LeakingNode::tertiary ? coronaLeak (s.v3, tertiaryCoronaThreshold, tertiaryLeakConductance) : 0.0;
 
     d.v2 = (s.i2 - leak2) * secondaryVoltageFromCurrent;
     d.v3 = (s.i3 - leak3) * tertiaryVoltageFromCurrent;
     return d;
 }
 
-template <bool conducting, bool tertiaryLeaks>
+template <bool conducting, CoilStepper::LeakingNode leaking>
+inline CoilStepper::Stages CoilStepper::stages (const Point& s, double inputVoltage) const
+{
+    // Each stage's change is its derivative times half a step, so the full step's probe doubles it.
+    const Point k1 = evaluate<conducting, leaking> (s, inputVoltage);
+    const Point k2 = evaluate<conducting, leaking> (offset (s, k1, 1.0), inputVoltage);
+    const Point k3 = evaluate<conducting, leaking> (offset (s, k2, 1.0), inputVoltage);
+    const Point k4 = evaluate<conducting, leaking> (offset (s, k3, 2.0), inputVoltage);
+    return { k1, k2, k3, k4 };
+}
+
+template <bool conducting, CoilStepper::LeakingNode leaking>
 inline void CoilStepper::integrate (CoilCircuit::State& state, double inputVoltage) const
 {
     const Point s = toPoint (state);
-
-    // Each stage's change is its derivative times half a step, so the full step's probe doubles it.
-    const Point k1 = evaluate<conducting, tertiaryLeaks> (s, inputVoltage);
-    const Point k2 = evaluate<conducting, tertiaryLeaks> (offset (s, k1, 1.0), inputVoltage);
-    const Point k3 = evaluate<conducting, tertiaryLeaks> (offset (s, k2, 1.0), inputVoltage);
-    const Point k4 = evaluate<conducting, tertiaryLeaks> (offset (s, k3, 2.0), inputVoltage);
-
-    // (k1 + 2·k2 + 2·k3 + k4)·dt/6, with each k already carrying dt/2.
-    const auto combine = [] (double x, double a, double b, double e, double f) {
-        return x + ((a + 2.0 * b) + (2.0 * e + f)) * (1.0 / 3.0);
-    };
-
-    state[0] = combine (s.v1, k1.v1, k2.v1, k3.v1, k4.v1);
-    state[1] = combine (s.i1, k1.i1, k2.i1, k3.i1, k4.i1);
-    state[2] = combine (s.v2, k1.v2, k2.v2, k3.v2, k4.v2);
-    state[3] = combine (s.i2, k1.i2, k2.i2, k3.i2, k4.i2);
-    state[4] = combine (s.v3, k1.v3, k2.v3, k3.v3, k4.v3);
-    state[5] = combine (s.i3, k1.i3, k2.i3, k3.i3, k4.i3);
+    toState (combine (s, stages<conducting, leaking> (s, inputVoltage)), state);
 }
 
-inline void CoilStepper::step (CoilCircuit& circuit, double inputVoltage) const
+template <bool conducting>
+inline void CoilStepper::integrateWithCorona (CoilCircuit::State& state, double inputVoltage) const
+{
+    if (hasTertiary)
+        integrate<conducting, LeakingNode::tertiary> (state, inputVoltage);
+    else
+        integrate<conducting, LeakingNode::secondary> (state, inputVoltage);
+}
+
+inline bool CoilStepper::openGapLinearStep (CoilCircuit::State& state, double inputVoltage) const
+{
+    const double outer[4] = { state[2], state[3], state[4], state[5] };
+    const auto& map = openGapMap;
+
+    const auto dot = [&outer] (const double (&row)[4]) {
+        return (row[0] * outer[0] + row[1] * outer[1]) + (row[2] * outer[2] + row[3] * outer[3]);
+    };
+
+    const double threshold = topCoronaThreshold;
+    if (std::abs (hasTertiary ? outer[2] : outer[0]) > threshold || std::abs (dot (map.topAtProbes[0])) > threshold
+        || std::abs (dot (map.topAtProbes[1])) > threshold || std::abs (dot (map.topAtProbes[2])) > threshold)
+        return false;
+
+    state[0] = map.primaryFromPrimary * state[0] + map.primaryFromInput * inputVoltage;
+    for (int row = 0; row < 4; ++row)
+        state[2 + row] = dot (map.outer[row]);
+    return true;
+}
+
+inline bool CoilStepper::conductingGapLinearStep (CoilCircuit::State& state) const
+{
+    const double s[6] = { state[0], state[1], state[2], state[3], state[4], state[5] };
+    const auto& map = conductingGapMap;
+
+    const auto dot = [&s] (const double (&row)[6]) {
+        return ((row[0] * s[0] + row[1] * s[1]) + (row[2] * s[2] + row[3] * s[3])) + (row[4] * s[4] + row[5] * s[5]);
+    };
+
+    const double threshold = topCoronaThreshold;
+    if (std::abs (hasTertiary ? s[4] : s[2]) > threshold || std::abs (dot (map.topAtProbes[0])) > threshold
+        || std::abs (dot (map.topAtProbes[1])) > threshold || std::abs (dot (map.topAtProbes[2])) > threshold)
+        return false;
+
+    for (int row = 0; row < 6; ++row)
+        state[row] = dot (map.next[row]);
+    return true;
+}
+
+inline void CoilStepper::step (CoilCircuit& circuit, double inputVoltage)
 {
     auto& state = circuit.state;
 
@@ -212,9 +357,19 @@ inline void CoilStepper::step (CoilCircuit& circuit, double inputVoltage) const
     const bool conductingAtStart = circuit.gapConducting;
 
     if (conductingAtStart)
-        hasTertiary ? integrate<true, true> (state, inputVoltage) : integrate<true, false> (state, inputVoltage);
+    {
+        if (! conductingGapMapBuilt)
+            buildConductingGapMap();
+        if (! conductingGapLinearStep (state))
+            integrateWithCorona<true> (state, inputVoltage);
+    }
     else
-        hasTertiary ? integrate<false, true> (state, inputVoltage) : integrate<false, false> (state, inputVoltage);
+    {
+        if (! openGapMapBuilt)
+            buildOpenGapMap();
+        if (! openGapLinearStep (state, inputVoltage))
+            integrateWithCorona<false> (state, inputVoltage);
+    }
 
     const double primaryVoltage = std::abs (state[0]);
 

@@ -126,17 +126,6 @@ double seriesDecaySeconds (double firstRate, double secondRate, double depthNepe
     return late;
 }
 
-void prepareFilter (juce::dsp::StateVariableTPTFilter<float>& filter,
-                    const juce::dsp::ProcessSpec& spec,
-                    juce::dsp::StateVariableTPTFilterType type,
-                    double cutoffHz)
-{
-    filter.prepare (spec);
-    filter.reset();
-    filter.setType (type);
-    filter.setCutoffFrequency ((float) cutoffHz);
-}
-
 // xorshift32: cheap, allocation-free white noise for the crackle, as sixteen random bits scaled
 // to -1..1.
 float nextCrackle (std::uint32_t& noise)
@@ -161,16 +150,10 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
     sampleRate = newSampleRate;
     blockSize = std::max (16, maxBlockSize);
 
-    using FilterType = juce::dsp::StateVariableTPTFilterType;
-
-    const juce::dsp::ProcessSpec baseSpec { sampleRate, (juce::uint32) blockSize, 1 };
-    prepareFilter (inputHighPass, baseSpec, FilterType::highpass, inputHighPassHz);
-    prepareFilter (crossoverLowPass, baseSpec, FilterType::lowpass, crossoverHz);
-
-    const juce::dsp::ProcessSpec oversampledSpec { sampleRate * oversamplingFactor,
-                                                   (juce::uint32) (blockSize * oversamplingFactor), 1 };
-    prepareFilter (coilLowPass, oversampledSpec, FilterType::lowpass, coilLowPassHz);
-    prepareFilter (coilHighPass, oversampledSpec, FilterType::highpass, coilHighPassHz);
+    inputHighPass.prepare (sampleRate, (float) inputHighPassHz);
+    crossoverLowPass.prepare (sampleRate, (float) crossoverHz);
+    coilLowPass.prepare (sampleRate * oversamplingFactor, (float) coilLowPassHz);
+    coilHighPass.prepare (sampleRate * oversamplingFactor, (float) coilHighPassHz);
 
     oversampling.initProcessing ((std::size_t) blockSize);
 
@@ -422,7 +405,6 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
     const int numUpsampled = numSamples * oversamplingFactor;
 
     coilPass (upBlock.getChannelPointer (0), numUpsampled, numSamples, settings);
-    voicing (upBlock.getChannelPointer (0), numUpsampled);
     oversampling.processSamplesDown (monoBlock);
 
     // The resonators depend on nothing downstream of them, so the bank runs over the whole chunk
@@ -475,12 +457,12 @@ void VornhaleDSP::inputStage (const std::array<float*, 2>& channels, int numChan
             sum += x;
         }
 
-        mono[i] = inputHighPass.processSample (0, sum * channelScale);
+        mono[i] = inputHighPass.processHighPass (sum * channelScale);
     }
 }
 
 // The circuit at four times the host rate, one Runge-Kutta step per sample, its voltages driven
-// into the saturation with crackle while the gap conducts.
+// into the saturation with crackle while the gap conducts, then voiced.
 void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, const ModeSettings& settings)
 {
     const bool threeCoils = settings.coilCount > 2;
@@ -505,7 +487,7 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
                                                                                primaryNormalisingExponent),
                                                     lowestPrimaryNormalisingVolts);
 
-        const CoilStepper stepper (coil, dt);
+        CoilStepper stepper (coil, dt);
         const int refreshEnd = std::min (refreshStart + coilRefreshInterval, numUpsampled);
 
         for (int j = refreshStart; j < refreshEnd; ++j)
@@ -527,7 +509,9 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
             const double driven = (double) drive * outputNodeWeight * coil.state[outputNode] * outputScale
                                   + primaryVoltageWeight * coil.state[0] * primaryScale;
 
-            upsampled[j] = saturate ((float) driven + crackle * (crackleLevel * activity));
+            // The band limits' recursions are independent of the circuit's, so in the same loop
+            // the processor runs them side by side.
+            upsampled[j] = voicing (saturate ((float) driven + crackle * (crackleLevel * activity)));
         }
     }
 
@@ -536,10 +520,9 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
 }
 
 // The saturated coil's band: 9 kHz low-pass and 25 Hz high-pass at the oversampled rate.
-void VornhaleDSP::voicing (float* upsampled, int numUpsampled)
+float VornhaleDSP::voicing (float saturated)
 {
-    for (int j = 0; j < numUpsampled; ++j)
-        upsampled[j] = coilHighPass.processSample (0, coilLowPass.processSample (0, upsampled[j]));
+    return coilHighPass.processHighPass (coilLowPass.processLowPass (saturated));
 }
 
 // The rotary stage over a tile, its outputs saturated as one run.
@@ -602,7 +585,7 @@ void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left
     double phases[2][rotaryTile];
     for (int j = 0; j < numSamples; ++j)
     {
-        lows[j] = crossoverLowPass.processSample (0, x[j]);
+        lows[j] = crossoverLowPass.processLowPass (x[j]);
         highs[j] = x[j] - lows[j];
 
         trebleRotor.update (syncFrequency, dt);

@@ -2,6 +2,7 @@
 
 #include "framework/DelayLine.h"
 #include "framework/PedalDSP.h"
+#include "framework/StateVariableFilter.h"
 #include "products/vornhale/CoilCircuit.h"
 #include "products/vornhale/ModeSettings.h"
 #include "products/vornhale/ResonatorBank.h"
@@ -72,7 +73,7 @@ private:
     void smoothControls (int numSamples);
     void inputStage (const std::array<float*, 2>& channels, int numChannels, int numSamples);
     void coilPass (float* upsampled, int numUpsampled, int numSamples, const ModeSettings& mode);
-    void voicing (float* upsampled, int numUpsampled);
+    float voicing (float saturated);
     void rotaryStage (const float* wet, const float* field, float* left, float* right, int numSamples);
     void mixStage (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right, int numSamples);
 
@@ -85,10 +86,10 @@ private:
     int latencySamples = 0;
     int rotaryBaseDelay = 30;
     juce::dsp::Oversampling<float> oversampling;
-    juce::dsp::StateVariableTPTFilter<float> inputHighPass;
-    juce::dsp::StateVariableTPTFilter<float> coilLowPass;
-    juce::dsp::StateVariableTPTFilter<float> coilHighPass;
-    juce::dsp::StateVariableTPTFilter<float> crossoverLowPass;
+    StateVariableFilter inputHighPass;
+    StateVariableFilter coilLowPass;
+    StateVariableFilter coilHighPass;
+    StateVariableFilter crossoverLowPass;
     CoilCircuit coil;
     std::uint32_t noiseState = 22222;
     float sparkActivity = 0.0f;

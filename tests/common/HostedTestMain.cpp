@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-// Some tests host the plug-in in this process, which needs JUCE's message manager, as in any host.
-// An LV2 host takes the first copy of a plug-in it finds, searching ~/.lv2 first: the tests and
-// the tool they run have a home of their own, so that an installed copy never stands in for the
-// one this build made.
+// The main of the test programs that host a plug-in, in their own process or through the tools
+// they run. Hosting needs JUCE's message manager, as in any host application. An LV2 host loads
+// the first copy of a plug-in it finds, searching ~/.lv2 first: the tests and the tools they run
+// have a home of their own, so that an installed copy never stands in for the one this build made.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
