@@ -441,6 +441,8 @@ void VornhaleDSP::inputStage (const std::array<float*, 2>& channels, int numChan
 {
     float* const mono = monoBuffer.getWritePointer (0);
     const float channelScale = 1.0f / (float) numChannels;
+    // In a local, the filter's state stays in registers across the buffers' stores.
+    StateVariableFilter highPass = inputHighPass;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -457,8 +459,10 @@ void VornhaleDSP::inputStage (const std::array<float*, 2>& channels, int numChan
             sum += x;
         }
 
-        mono[i] = inputHighPass.processHighPass (sum * channelScale);
+        mono[i] = highPass.processHighPass (sum * channelScale);
     }
+
+    inputHighPass = highPass;
 }
 
 // The circuit at four times the host rate, one Runge-Kutta step per sample, its voltages driven
@@ -471,8 +475,12 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
     const double voltageRatio = settings.secondaryTurnsRatio * (threeCoils ? settings.tertiaryTurnsRatio : 1.0);
     const double dt = 1.0 / (oversamplingFactor * sampleRate);
 
+    // The crackle's state and the band limits' states live in locals over the loop: the stores to
+    // the float buffer could otherwise alias them and force them through memory every sample.
     float activity = sparkActivity;
     std::uint32_t noise = noiseState;
+    StateVariableFilter lowPass = coilLowPass;
+    StateVariableFilter highPass = coilHighPass;
 
     for (int refreshStart = 0; refreshStart < numUpsampled; refreshStart += coilRefreshInterval)
     {
@@ -509,20 +517,17 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
             const double driven = (double) drive * outputNodeWeight * coil.state[outputNode] * outputScale
                                   + primaryVoltageWeight * coil.state[0] * primaryScale;
 
-            // The band limits' recursions are independent of the circuit's, so in the same loop
-            // the processor runs them side by side.
-            upsampled[j] = voicing (saturate ((float) driven + crackle * (crackleLevel * activity)));
+            // Voiced: the saturated coil's band, 9 kHz low-pass and 25 Hz high-pass at the
+            // oversampled rate. The band limits' recursions are independent of the circuit's, so
+            // in the same loop the processor runs them side by side.
+            upsampled[j] = highPass.processHighPass (lowPass.processLowPass (saturate ((float) driven + crackle * (crackleLevel * activity))));
         }
     }
 
     sparkActivity = activity;
     noiseState = noise;
-}
-
-// The saturated coil's band: 9 kHz low-pass and 25 Hz high-pass at the oversampled rate.
-float VornhaleDSP::voicing (float saturated)
-{
-    return coilHighPass.processHighPass (coilLowPass.processLowPass (saturated));
+    coilLowPass = lowPass;
+    coilHighPass = highPass;
 }
 
 // The rotary stage over a tile, its outputs saturated as one run.

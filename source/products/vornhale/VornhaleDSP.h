@@ -73,7 +73,6 @@ private:
     void smoothControls (int numSamples);
     void inputStage (const std::array<float*, 2>& channels, int numChannels, int numSamples);
     void coilPass (float* upsampled, int numUpsampled, int numSamples, const ModeSettings& mode);
-    float voicing (float saturated);
     void rotaryStage (const float* wet, const float* field, float* left, float* right, int numSamples);
     void mixStage (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right, int numSamples);
 
