@@ -72,14 +72,16 @@ TEST (CoilCircuit, StepIsTheTextbookRungeKuttaStepBelowAtAndAboveTheCoronaThresh
 {
     enum Top
     {
-        quiet,       // the top at half its threshold
-        risingInto,  // just below its threshold at the start, driven past it within the step
-        above        // above its threshold throughout
+        quiet,      // the top at half its threshold
+        risingInto, // just below its threshold at the start, driven past it within the step
+        fallingOut, // just above its threshold at the start, below it at every later probe
+        above       // above its threshold throughout
     };
 
     for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
         for (bool conducting : { false, true })
-            for (Top top : { quiet, risingInto, above })
+            for (Top top : { quiet, risingInto, fallingOut, above })
+                for (double polarity : { 1.0, -1.0 })
             {
                 auto coil = tunedCoil (modeIndex);
                 const int topNode = coil.hasTertiary ? 4 : 2;
@@ -92,16 +94,29 @@ TEST (CoilCircuit, StepIsTheTextbookRungeKuttaStepBelowAtAndAboveTheCoronaThresh
                 coil.breakdownVoltage = conducting ? 1.0 : 1e9;
                 coil.state[0] = 3000.0;
                 coil.state[1] = conducting ? 2.0 : 0.0;
-                coil.state[topNode] = (top == quiet ? 0.5 : top == risingInto ? 0.999 : 1.2) * threshold;
-                // A top current that raises the top by 2 % of its threshold over the step.
-                coil.state[topNode + 1] = 0.02 * threshold * topCapacitance / oversampledStep;
+
+                // The top's voltage as a share of its threshold, and a top current that moves it by
+                // 2 % of the threshold over the step, up or (falling out) down.
+                const double share = top == quiet ? 0.5 : top == risingInto ? 0.999 : top == fallingOut ? 1.001 : 1.2;
+                const double change = top == fallingOut ? -0.02 : 0.02;
+                coil.state[topNode] = polarity * share * threshold;
+                coil.state[topNode + 1] = polarity * change * threshold * topCapacitance / oversampledStep;
+
+                // With three coils the secondary between primary and top holds charge and current
+                // too, so that every column of the step takes part.
+                if (coil.hasTertiary)
+                {
+                    coil.state[2] = -0.4 * polarity * threshold;
+                    coil.state[3] = 0.5 * coil.state[5];
+                }
 
                 const auto expected = textbookStep (coil, 5000.0, oversampledStep);
                 coil.step (5000.0, oversampledStep);
 
                 for (int i = 0; i < CoilCircuit::stateSize; ++i)
                     EXPECT_NEAR (coil.state[i], expected[(std::size_t) i], 1e-12 * std::abs (expected[(std::size_t) i]))
-                        << "mode " << modeIndex << (conducting ? ", lit" : ", open") << ", top case " << top << ", state " << i;
+                        << "mode " << modeIndex << (conducting ? ", lit" : ", open") << ", top case " << top
+                        << ", polarity " << polarity << ", state " << i;
             }
 }
 

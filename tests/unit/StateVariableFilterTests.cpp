@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 // The engine's filters must sound exactly like JUCE's state-variable filter they stand in for:
-// the same samples, bit for bit, at every rate and cutoff the engine uses, from both outputs.
+// the same samples, bit for bit, at the rates the engine runs them at (host rates and four times
+// those) and its cutoffs, from both outputs.
 TEST (StateVariableFilter, GivesJuceTptFiltersSamplesBitForBit)
 {
     using JuceType = juce::dsp::StateVariableTPTFilterType;
 
-    for (double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0, 176400.0, 192000.0, 384000.0 })
         for (float cutoff : { 25.0f, 60.0f, 800.0f, 9000.0f })
             for (bool highPass : { false, true })
             {

@@ -98,9 +98,12 @@ TEST (VornhalePrepare, BlockSizeHasAFloorOfSixteen)
 
     const auto atSixteen = render (16);
     for (const int requested : { 8, 0, -5 })
+    {
+        const auto output = render (requested);
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (render (requested).getSample (channel, i), atSixteen.getSample (channel, i)) << "requested " << requested;
+                ASSERT_EQ (output.getSample (channel, i), atSixteen.getSample (channel, i)) << "requested " << requested;
+    }
 }
 
 TEST (VornhalePrepare, LatencyIsTheRoundedOversamplerLatencyPlusTheRotaryDelay)

@@ -174,6 +174,10 @@ private:
     void buildOpenGapMap();
     void buildConductingGapMap();
 
+    // Whether the top's voltage at a step's start and at its three later probes stays within the
+    // corona threshold, where no corona leaks and the linear map holds.
+    bool topStaysOffCorona (double atStart, double atProbe2, double atProbe3, double atProbe4) const;
+
     // The linear step, when none of the step's probes reaches the corona threshold; false leaves
     // the state as it was.
     bool openGapLinearStep (CoilCircuit::State& state, double inputVoltage) const;
@@ -310,6 +314,13 @@ inline void CoilStepper::integrateWithCorona (CoilCircuit::State& state, double 
         integrate<conducting, LeakingNode::secondary> (state, inputVoltage);
 }
 
+inline bool CoilStepper::topStaysOffCorona (double atStart, double atProbe2, double atProbe3, double atProbe4) const
+{
+    const double threshold = topCoronaThreshold;
+    return ! (std::abs (atStart) > threshold || std::abs (atProbe2) > threshold || std::abs (atProbe3) > threshold
+              || std::abs (atProbe4) > threshold);
+}
+
 inline bool CoilStepper::openGapLinearStep (CoilCircuit::State& state, double inputVoltage) const
 {
     const double outer[4] = { state[2], state[3], state[4], state[5] };
@@ -319,9 +330,7 @@ inline bool CoilStepper::openGapLinearStep (CoilCircuit::State& state, double in
         return (row[0] * outer[0] + row[1] * outer[1]) + (row[2] * outer[2] + row[3] * outer[3]);
     };
 
-    const double threshold = topCoronaThreshold;
-    if (std::abs (hasTertiary ? outer[2] : outer[0]) > threshold || std::abs (dot (map.topAtProbes[0])) > threshold
-        || std::abs (dot (map.topAtProbes[1])) > threshold || std::abs (dot (map.topAtProbes[2])) > threshold)
+    if (! topStaysOffCorona (hasTertiary ? outer[2] : outer[0], dot (map.topAtProbes[0]), dot (map.topAtProbes[1]), dot (map.topAtProbes[2])))
         return false;
 
     state[0] = map.primaryFromPrimary * state[0] + map.primaryFromInput * inputVoltage;
@@ -339,9 +348,7 @@ inline bool CoilStepper::conductingGapLinearStep (CoilCircuit::State& state) con
         return ((row[0] * s[0] + row[1] * s[1]) + (row[2] * s[2] + row[3] * s[3])) + (row[4] * s[4] + row[5] * s[5]);
     };
 
-    const double threshold = topCoronaThreshold;
-    if (std::abs (hasTertiary ? s[4] : s[2]) > threshold || std::abs (dot (map.topAtProbes[0])) > threshold
-        || std::abs (dot (map.topAtProbes[1])) > threshold || std::abs (dot (map.topAtProbes[2])) > threshold)
+    if (! topStaysOffCorona (hasTertiary ? s[4] : s[2], dot (map.topAtProbes[0]), dot (map.topAtProbes[1]), dot (map.topAtProbes[2])))
         return false;
 
     for (int row = 0; row < 6; ++row)
