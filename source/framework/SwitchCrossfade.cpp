@@ -63,7 +63,7 @@ void SwitchCrossfade::apply (juce::AudioBuffer<float>& wet, int startSample, con
             else
                 position = std::clamp (position + step, 0, fadeLength);
 
-            // The engine hears a non-finite input sample as silence, and so does the blend with it.
+            // NaN times a zero gain is still NaN: a non-finite dry sample blends as silence.
             const auto dry = std::isfinite (in[sample]) ? in[sample] : 0.0f;
 
             if (position == 0)

@@ -25,8 +25,8 @@ public:
 
     // Blends the engine's output in `wet` (from startSample) with the dry samples (from 0), in
     // place, on the first numChannels channels; without the engine running, copies the dry signal
-    // as it is. While the engine runs, a non-finite dry sample counts as silence, as it does for
-    // the engine.
+    // as it is. While the engine runs, a non-finite dry sample counts as silence: in a blend, even
+    // the dry side's zero gain would carry it into the output.
     void apply (juce::AudioBuffer<float>& wet, int startSample, const juce::AudioBuffer<float>& dry,
                 int numSamples, int numChannels);
 
