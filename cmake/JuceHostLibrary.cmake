@@ -1,9 +1,19 @@
 # The host side of the project (the offline renderer and the tests that load the built plug-in
 # through a real host path) shares one static build of JUCE with VST3 and LV2 hosting switched on. It is
 # kept apart from the plug-in's own library, which must not carry hosting code.
-add_library(vornhale_juce_host STATIC)
+#
+# Consumers link vornhale_juce_host, which carries the headers and module settings, and either the
+# library built here (vornhale_juce_host_build) or, given VORNHALE_JUCE_HOST_LIBRARY, one that another
+# build folder of this project made from the same sources. The sanitizer builds take the release
+# build's: the host is the tester there, not what is tested, and compiling JUCE's hosting code once
+# more under the sanitizers was a third of their build time. The plug-in, the tools and the tests
+# themselves are still compiled with the sanitizers.
+set(VORNHALE_JUCE_HOST_LIBRARY "" CACHE FILEPATH
+    "A vornhale_juce_host archive made by another build folder of this project, linked instead of building one")
 
-target_link_libraries(vornhale_juce_host
+add_library(vornhale_juce_host_build STATIC)
+
+target_link_libraries(vornhale_juce_host_build
     PRIVATE
         juce::juce_audio_processors
         juce::juce_audio_formats
@@ -12,7 +22,7 @@ target_link_libraries(vornhale_juce_host
     PUBLIC
         juce::juce_recommended_config_flags)
 
-target_compile_definitions(vornhale_juce_host PUBLIC
+target_compile_definitions(vornhale_juce_host_build PUBLIC
     ${VORNHALE_JUCE_DEFINITIONS}
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STANDALONE_APPLICATION=1
@@ -24,9 +34,33 @@ target_compile_definitions(vornhale_juce_host PUBLIC
 # The Debian-patched JUCE decodes images and FLAC with the system libraries (its patch adds the
 # image target); an upstream tree compiles its own copies into the modules.
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-    target_link_libraries(vornhale_juce_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
+    target_link_libraries(vornhale_juce_host_build PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
 endif()
 
+set_target_properties(vornhale_juce_host_build PROPERTIES OUTPUT_NAME vornhale_juce_host)
+
 # Consumers compile against the same JUCE headers with the same module settings.
-target_include_directories(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host,INCLUDE_DIRECTORIES>)
-target_compile_definitions(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host,COMPILE_DEFINITIONS>)
+add_library(vornhale_juce_host INTERFACE)
+target_include_directories(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host_build,INCLUDE_DIRECTORIES>)
+target_compile_definitions(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host_build,COMPILE_DEFINITIONS>)
+
+if(VORNHALE_JUCE_HOST_LIBRARY)
+    if(NOT EXISTS "${VORNHALE_JUCE_HOST_LIBRARY}")
+        message(FATAL_ERROR "VORNHALE_JUCE_HOST_LIBRARY: no such file: ${VORNHALE_JUCE_HOST_LIBRARY}")
+    endif()
+
+    # The modules' own link dependencies (system libraries), without their sources.
+    set_target_properties(vornhale_juce_host_build PROPERTIES EXCLUDE_FROM_ALL ON)
+    target_link_libraries(vornhale_juce_host INTERFACE
+        "${VORNHALE_JUCE_HOST_LIBRARY}"
+        $<LINK_ONLY:juce::juce_audio_processors>
+        $<LINK_ONLY:juce::juce_audio_formats>
+        $<LINK_ONLY:juce::juce_audio_utils>
+        $<LINK_ONLY:juce::juce_dsp>
+        juce::juce_recommended_config_flags)
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        target_link_libraries(vornhale_juce_host INTERFACE juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
+    endif()
+else()
+    target_link_libraries(vornhale_juce_host INTERFACE vornhale_juce_host_build)
+endif()
