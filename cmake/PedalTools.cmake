@@ -2,23 +2,13 @@
 # product. The tools' sources are libraries of sources (tools/), compiled into each product's tool;
 # the tools land in the build folder's tools/.
 
-# Applies the project's warnings, in the calling folder, to the sources the given libraries bring.
-function(pedal_enable_warnings_for)
-    foreach(library IN LISTS ARGN)
-        get_target_property(sources ${library} INTERFACE_SOURCES)
-        if(sources)
-            vornhale_enable_warnings(${sources})
-        endif()
-    endforeach()
-endfunction()
-
 # pedal_add_editor_snapshot (<Target> <command>): renders the product's real editor to a PNG
 # without a host or a display, from the plug-in's shared code.
 function(pedal_add_editor_snapshot target command)
     add_executable(${command})
     set_target_properties(${command} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
     target_link_libraries(${command} PRIVATE ${target} pedal_editor_snapshot_tool pedal_tool_common)
-    pedal_enable_warnings_for(pedal_editor_snapshot_tool pedal_tool_common)
+    vornhale_enable_own_target(${command})
 endfunction()
 
 # pedal_add_render_tool (<Target> <command>): renders audio files through the built plug-in the way
@@ -33,7 +23,8 @@ function(pedal_add_render_tool target command)
         $<TARGET_PROPERTY:pedal_render_tool,INTERFACE_INCLUDE_DIRECTORIES>
         $<TARGET_PROPERTY:pedal_tool_common,INTERFACE_INCLUDE_DIRECTORIES>
         $<TARGET_PROPERTY:${target}_product,INTERFACE_INCLUDE_DIRECTORIES>)
-    pedal_enable_warnings_for(pedal_render_tool pedal_tool_common ${target}_product)
+    # The product's sources come with their warnings and options from the plug-in's set-up.
+    vornhale_enable_own_target(${command}_core)
 
     # The VST3 this build makes is the default plug-in; an installed copy is the fallback.
     target_compile_definitions(${command}_core PRIVATE
@@ -43,7 +34,7 @@ function(pedal_add_render_tool target command)
     add_executable(${command})
     set_target_properties(${command} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
     target_link_libraries(${command} PRIVATE ${command}_core pedal_render_tool_main)
-    pedal_enable_warnings_for(pedal_render_tool_main)
+    vornhale_enable_own_target(${command})
 endfunction()
 
 # pedal_add_preset_report (<render command> <command>): measures every factory preset of the
@@ -53,5 +44,5 @@ function(pedal_add_preset_report renderCommand command)
     add_executable(${command})
     set_target_properties(${command} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
     target_link_libraries(${command} PRIVATE ${renderCommand}_core pedal_preset_report_tool)
-    pedal_enable_warnings_for(pedal_preset_report_tool)
+    vornhale_enable_own_target(${command})
 endfunction()

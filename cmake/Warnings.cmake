@@ -9,3 +9,22 @@ function(vornhale_enable_warnings)
         set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS "-Wall;-Wextra")
     endif()
 endfunction()
+
+# A target made of our own sources alone (the JUCE it uses is compiled in a library it links):
+# the warnings go on the whole target, and its sources are compiled a batch at a time, each batch
+# one translation unit (a unity build). Most of a test file's compile time is JUCE's headers and
+# the code they instantiate; in a batch that is paid once. A source with options of its own (the
+# engine's floating-point flags) is compiled on its own, as CMake keeps such files out of batches.
+function(vornhale_enable_own_target target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra)
+    endif()
+    # GCC takes a batch's files for headers and warns of every test fixture in an anonymous
+    # namespace, which in a source file of its own is the right place for one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()

@@ -13,8 +13,8 @@
 // ends up with are either the ones it had or the ones that were stored: never anything else.
 namespace
 {
-constexpr int knobIndex = VornhaleParameter::field;
-constexpr int modeIndex = VornhaleParameter::mode;
+constexpr int knobSlot = VornhaleParameter::field;
+constexpr int modeSlot = VornhaleParameter::mode;
 constexpr float storedKnob = 0.8f, currentKnob = 0.3f;
 constexpr float storedMode = 1.0f, currentMode = 0.0f;
 const juce::String privateDataIdentifier { "JUCEPrivateData" };
@@ -36,8 +36,8 @@ protected:
 
     void setValues (float knob, float mode)
     {
-        plugin->getParameters()[knobIndex]->setValueNotifyingHost (knob);
-        plugin->getParameters()[modeIndex]->setValueNotifyingHost (mode);
+        plugin->getParameters()[knobSlot]->setValueNotifyingHost (knob);
+        plugin->getParameters()[modeSlot]->setValueNotifyingHost (mode);
     }
 
     // Restores a component state through the host and checks what came of it.
@@ -46,8 +46,8 @@ protected:
         setValues (currentKnob, currentMode);
         component_state::restore (*plugin, *hostXml, damaged);
 
-        const auto knob = plugin->getParameters()[knobIndex]->getValue();
-        const auto mode = plugin->getParameters()[modeIndex]->getValue();
+        const auto knob = plugin->getParameters()[knobSlot]->getValue();
+        const auto mode = plugin->getParameters()[modeSlot]->getValue();
         const bool kept = juce::approximatelyEqual (knob, currentKnob) && juce::approximatelyEqual (mode, currentMode);
         const bool restored = juce::approximatelyEqual (knob, storedKnob) && juce::approximatelyEqual (mode, storedMode);
         EXPECT_TRUE (kept || restored) << description << ": knob " << knob << ", mode " << mode;
@@ -65,7 +65,7 @@ TEST_F (DamagedComponentState, IntactStateRestores)
 {
     setValues (currentKnob, currentMode);
     restoreAndCheck (componentState, "intact");
-    EXPECT_FLOAT_EQ (plugin->getParameters()[knobIndex]->getValue(), storedKnob);
+    EXPECT_FLOAT_EQ (plugin->getParameters()[knobSlot]->getValue(), storedKnob);
 }
 
 TEST_F (DamagedComponentState, EveryTruncation)

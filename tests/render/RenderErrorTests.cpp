@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr double testRate = 48000.0;
+constexpr double errorTestRate = 48000.0;
 
 // Each case runs the tool in a folder holding the files below; "{}" in an argument stands for
 // that folder. The tool must fail with its status and a one-line message, and leave the folder
@@ -28,9 +28,9 @@ class RenderErrors : public testing::TestWithParam<ErrorCase>
 protected:
     void SetUp() override
     {
-        writeAudioFile (folder.file ("in.wav"), makeTestSignal (2, 4800, testRate), testRate, 24);
-        writeAudioFile (folder.file ("existing.wav"), makeTestSignal (1, 480, testRate), testRate, 16);
-        writeAudioFile (folder.file ("surround.wav"), makeTestSignal (3, 480, testRate), testRate, 24);
+        writeAudioFile (folder.file ("in.wav"), makeTestSignal (2, 4800, errorTestRate), errorTestRate, 24);
+        writeAudioFile (folder.file ("existing.wav"), makeTestSignal (1, 480, errorTestRate), errorTestRate, 16);
+        writeAudioFile (folder.file ("surround.wav"), makeTestSignal (3, 480, errorTestRate), errorTestRate, 24);
         folder.file ("text.wav").replaceWithText ("not audio at all");
         folder.file ("text.vstpreset").replaceWithText ("not a preset");
         folder.file ("folder.wav").createDirectory();

@@ -6,12 +6,12 @@
 #ifdef VORNHALE_LV2_BUNDLE
 namespace
 {
-constexpr double testRate = 44100.0;
+constexpr double lv2TestRate = 44100.0;
 
 TEST (RenderLv2, SoundsLikeTheVst3SampleForSample)
 {
     const ScratchFolder folder;
-    writeAudioFile (folder.file ("in.wav"), makeTestSignal (2, 30000, testRate), testRate, 24);
+    writeAudioFile (folder.file ("in.wav"), makeTestSignal (2, 30000, lv2TestRate), lv2TestRate, 24);
 
     for (const auto* block : { "64", "1000" })
     {
@@ -38,7 +38,7 @@ TEST (RenderLv2, SoundsLikeTheVst3SampleForSample)
 TEST (RenderLv2, ADamagedBundleIsRefusedWithItsReason)
 {
     const ScratchFolder folder;
-    writeAudioFile (folder.file ("in.wav"), makeTestSignal (2, 4800, testRate), testRate, 24);
+    writeAudioFile (folder.file ("in.wav"), makeTestSignal (2, 4800, lv2TestRate), lv2TestRate, 24);
 
     const auto damagedCopy = [&] (const juce::String& name)
     {

@@ -4,8 +4,8 @@
 
 namespace
 {
-constexpr double testRate = 44100.0;
-constexpr int testLength = 57331; // not a whole number of blocks of any size the tests use
+constexpr double outputTestRate = 44100.0;
+constexpr int outputTestLength = 57331; // not a whole number of blocks of any size the tests use
 
 juce::StringArray renderArguments (const juce::File& input, const juce::File& output, const std::vector<const char*>& options)
 {
@@ -41,7 +41,7 @@ TEST_P (RenderUnchanged, ReproducesTheInputExactly)
     const auto& setting = GetParam();
     const ScratchFolder folder;
     const auto input = folder.file (juce::String::fromUTF8 (setting.inputName));
-    writeAudioFile (input, makeTestSignal (setting.numChannels, testLength, testRate), testRate, setting.inputBits);
+    writeAudioFile (input, makeTestSignal (setting.numChannels, outputTestLength, outputTestRate), outputTestRate, setting.inputBits);
     const auto source = readAudioFile (input);
 
     auto options = setting.options;
@@ -50,9 +50,9 @@ TEST_P (RenderUnchanged, ReproducesTheInputExactly)
     ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
 
     const auto rendered = readAudioFile (folder.file ("out.wav"));
-    EXPECT_EQ (rendered.sampleRate, testRate);
+    EXPECT_EQ (rendered.sampleRate, outputTestRate);
     ASSERT_EQ (rendered.samples.getNumChannels(), setting.numChannels);
-    ASSERT_EQ (rendered.samples.getNumSamples(), testLength);
+    ASSERT_EQ (rendered.samples.getNumSamples(), outputTestLength);
     EXPECT_EQ (firstDifference (source.samples, rendered.samples), -1);
 }
 
@@ -93,7 +93,7 @@ TEST_P (RenderShape, KeepsLengthRateAndChannelsAndWritesTheChosenFormat)
     const auto& shape = GetParam();
     const ScratchFolder folder;
     const auto input = folder.file ("in.wav");
-    writeAudioFile (input, makeTestSignal (shape.inputChannels, testLength, testRate), testRate, 24);
+    writeAudioFile (input, makeTestSignal (shape.inputChannels, outputTestLength, outputTestRate), outputTestRate, 24);
 
     const auto run = runTool (renderArguments (input, folder.file ("out.wav"), shape.options));
     ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
@@ -105,9 +105,9 @@ TEST_P (RenderShape, KeepsLengthRateAndChannelsAndWritesTheChosenFormat)
     EXPECT_TRUE (run.lines[0].contains ("peak ")) << run.lines[0];
 
     const auto rendered = readAudioFile (folder.file ("out.wav"));
-    EXPECT_EQ (rendered.sampleRate, testRate);
+    EXPECT_EQ (rendered.sampleRate, outputTestRate);
     EXPECT_EQ (rendered.samples.getNumChannels(), shape.outputChannels);
-    EXPECT_GE (rendered.samples.getNumSamples(), testLength) << "the input and the effect's tail";
+    EXPECT_GE (rendered.samples.getNumSamples(), outputTestLength) << "the input and the effect's tail";
     EXPECT_EQ (rendered.bitsPerSample, shape.bitsPerSample);
     EXPECT_EQ (rendered.floatingPoint, shape.floatingPoint);
     EXPECT_EQ (folder.fileNames(), juce::StringArray ({ "in.wav", "out.wav" }));
@@ -126,7 +126,7 @@ TEST (RenderLatency, UncompensatedOutputIsTheInputDelayedByTheReportedLatency)
 {
     const ScratchFolder folder;
     const auto input = folder.file ("in.wav");
-    writeAudioFile (input, makeTestSignal (2, testLength, testRate), testRate, 24);
+    writeAudioFile (input, makeTestSignal (2, outputTestLength, outputTestRate), outputTestRate, 24);
     const auto source = readAudioFile (input);
 
     const auto run = runTool (renderArguments (input, folder.file ("out.wav"), { "--mix", "0", "--bits", "32f", "--no-latency-compensation" }));
@@ -138,7 +138,7 @@ TEST (RenderLatency, UncompensatedOutputIsTheInputDelayedByTheReportedLatency)
     ASSERT_GT (latency, 0);
 
     const auto rendered = readAudioFile (folder.file ("out.wav"));
-    ASSERT_EQ (rendered.samples.getNumSamples(), testLength + latency);
+    ASSERT_EQ (rendered.samples.getNumSamples(), outputTestLength + latency);
     EXPECT_EQ (rendered.samples.getMagnitude (0, latency), 0.0f);
     EXPECT_EQ (firstDifference (source.samples, rendered.samples, latency), -1);
 }
@@ -149,7 +149,7 @@ TEST (RenderTail, KeepsTheRingUnlessToldNotTo)
 {
     const ScratchFolder folder;
     const auto input = folder.file ("in.wav");
-    writeAudioFile (input, makeTestSignal (2, testLength, testRate), testRate, 24);
+    writeAudioFile (input, makeTestSignal (2, outputTestLength, outputTestRate), outputTestRate, 24);
     const std::vector<const char*> ringing { "--mode", "wardenclyffe", "--field", "1", "--mix", "1", "--bits", "32f" };
 
     auto withTail = renderArguments (input, folder.file ("tail.wav"), ringing);
@@ -162,13 +162,13 @@ TEST (RenderTail, KeepsTheRingUnlessToldNotTo)
 
     const auto tail = readAudioFile (folder.file ("tail.wav")).samples;
     const auto cut = readAudioFile (folder.file ("cut.wav")).samples;
-    ASSERT_EQ (cut.getNumSamples(), testLength);
+    ASSERT_EQ (cut.getNumSamples(), outputTestLength);
     EXPECT_TRUE (cutRun.lines[0].contains ("no tail")) << cutRun.lines[0];
 
-    const auto tailLength = tail.getNumSamples() - testLength;
-    ASSERT_GT (tailLength, (int) (0.2 * testRate)) << "the Schumann resonators ring for well over a second";
-    EXPECT_LT (tailLength, (int) (4.0 * testRate));
-    EXPECT_TRUE (run.lines[0].contains ("tail " + juce::String ((double) tailLength / testRate, 2) + " s")) << run.lines[0];
+    const auto tailLength = tail.getNumSamples() - outputTestLength;
+    ASSERT_GT (tailLength, (int) (0.2 * outputTestRate)) << "the Schumann resonators ring for well over a second";
+    EXPECT_LT (tailLength, (int) (4.0 * outputTestRate));
+    EXPECT_TRUE (run.lines[0].contains ("tail " + juce::String ((double) tailLength / outputTestRate, 2) + " s")) << run.lines[0];
 
     EXPECT_EQ (firstDifference (cut, tail), -1) << "the tail only adds to the end";
     const auto floor = juce::Decibels::decibelsToGain (-90.0f);
@@ -179,11 +179,11 @@ TEST (RenderTail, KeepsTheRingUnlessToldNotTo)
 TEST (RenderQuiet, PrintsNothingAndStillRenders)
 {
     const ScratchFolder folder;
-    writeAudioFile (folder.file ("in.wav"), makeTestSignal (1, testLength, testRate), testRate, 24);
+    writeAudioFile (folder.file ("in.wav"), makeTestSignal (1, outputTestLength, outputTestRate), outputTestRate, 24);
 
     const auto run = runTool (renderArguments (folder.file ("in.wav"), folder.file ("out.wav"), { "--quiet" }));
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.lines.isEmpty()) << run.lines.joinIntoString ("\n");
-    EXPECT_GE (readAudioFile (folder.file ("out.wav")).samples.getNumSamples(), testLength);
+    EXPECT_GE (readAudioFile (folder.file ("out.wav")).samples.getNumSamples(), outputTestLength);
 }
 } // namespace

@@ -2,15 +2,15 @@
 
 namespace
 {
-constexpr double testRate = 48000.0;
-constexpr int testLength = 24000;
+constexpr double presetTestRate = 48000.0;
+constexpr int presetTestLength = 24000;
 
 class RenderPreset : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        writeAudioFile (input(), makeTestSignal (2, testLength, testRate), testRate, 24);
+        writeAudioFile (input(), makeTestSignal (2, presetTestLength, presetTestRate), presetTestRate, 24);
     }
 
     juce::File input() const { return folder.file ("in.wav"); }

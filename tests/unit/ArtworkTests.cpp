@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,7 @@ const Placement& placement()
     return placed;
 }
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 juce::Image loadResource (const char* name)
 {

@@ -8,12 +8,13 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using namespace vornhale_test;
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
+using std::numbers::pi;
 constexpr double oversampledStep = 1.0 / (4.0 * 44100.0);
 
 // Energy held by the capacitors and the coupled inductors: ½ΣCV² + ½IᵀLI.

@@ -6,12 +6,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 
 using namespace vornhale_test;
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
+using std::numbers::pi;
 constexpr double c1 = 1e-8;
 
 void expectRelative (double computed, double expected, double tolerance, const char* what)

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace vornhale_test;
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
+using std::numbers::pi;
 } // namespace
 
 TEST (VornhalePrepare, ResonatorLinesAndDampingFollowTheSampleRate)

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 using namespace vornhale_test;
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
+using std::numbers::pi;
 
 juce::AudioBuffer<float> noiseBuffer (int numChannels, int numSamples, int seed, float level = 0.8f)
 {

@@ -7,9 +7,9 @@
 
 namespace
 {
-constexpr juce::int64 randomSeed = 0x42617373; // fixed, so the line never changes
-constexpr double phraseSeconds = 7.0;
-constexpr float peakLevel = 0.5f; // -6 dBFS
+constexpr juce::int64 bassLineSeed = 0x42617373; // fixed, so the line never changes
+constexpr double bassLineSeconds = 7.0;
+constexpr float bassLinePeakLevel = 0.5f; // -6 dBFS
 constexpr double beatSeconds = 60.0 / 100.0;
 
 std::vector<PluckedNote> bassLine()
@@ -47,18 +47,18 @@ void roundOffTheTop (float* samples, int numSamples, double sampleRate)
 
 juce::AudioBuffer<float> synthesiseBassPhrase (double sampleRate)
 {
-    const auto numSamples = (int) std::lround (phraseSeconds * sampleRate);
+    const auto numSamples = (int) std::lround (bassLineSeconds * sampleRate);
     juce::AudioBuffer<float> audio (1, numSamples);
     audio.clear();
     auto* samples = audio.getWritePointer (0);
 
     // Plucked nearer the bridge than a guitar, for a bass's brighter attack over its low partials.
-    juce::Random random (randomSeed);
+    juce::Random random (bassLineSeed);
     pluckPhrase (bassLine(), samples, numSamples, sampleRate, random, 0.12);
     roundOffTheTop (samples, numSamples, sampleRate);
 
     const auto fadeLength = (int) (0.05 * sampleRate);
     audio.applyGainRamp (numSamples - fadeLength, fadeLength, 1.0f, 0.0f);
-    audio.applyGain (peakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
+    audio.applyGain (bassLinePeakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
     return audio;
 }

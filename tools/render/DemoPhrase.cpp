@@ -8,9 +8,9 @@
 
 namespace
 {
-constexpr juce::int64 randomSeed = 0x566f726e68616c65; // fixed, so the phrase never changes
-constexpr double phraseSeconds = 7.0;
-constexpr float peakLevel = 0.5f; // -6 dBFS, a healthy pickup level into a pedal
+constexpr juce::int64 demoPhraseSeed = 0x566f726e68616c65; // fixed, so the phrase never changes
+constexpr double demoPhraseSeconds = 7.0;
+constexpr float demoPhrasePeakLevel = 0.5f; // -6 dBFS, a healthy pickup level into a pedal
 
 const std::vector<PluckedNote>& phrase()
 {
@@ -45,11 +45,11 @@ void colourLikeAPickup (float* samples, int numSamples, double sampleRate)
 
 juce::AudioBuffer<float> synthesiseDemoPhrase (double sampleRate)
 {
-    const auto numSamples = (int) std::lround (phraseSeconds * sampleRate);
+    const auto numSamples = (int) std::lround (demoPhraseSeconds * sampleRate);
     juce::AudioBuffer<float> audio (1, numSamples);
     audio.clear();
     auto* samples = audio.getWritePointer (0);
-    juce::Random random (randomSeed);
+    juce::Random random (demoPhraseSeed);
     pluckPhrase (phrase(), samples, numSamples, sampleRate, random);
 
     colourLikeAPickup (samples, numSamples, sampleRate);
@@ -57,6 +57,6 @@ juce::AudioBuffer<float> synthesiseDemoPhrase (double sampleRate)
     // A short fade at the end keeps the last ring from stopping with a click.
     const auto fadeLength = (int) (0.05 * sampleRate);
     audio.applyGainRamp (numSamples - fadeLength, fadeLength, 1.0f, 0.0f);
-    audio.applyGain (peakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
+    audio.applyGain (demoPhrasePeakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
     return audio;
 }

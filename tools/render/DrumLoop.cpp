@@ -5,9 +5,9 @@
 
 namespace
 {
-constexpr juce::int64 randomSeed = 0x4472756d; // fixed, so the loop never changes
+constexpr juce::int64 drumLoopSeed = 0x4472756d; // fixed, so the loop never changes
 constexpr double loopSeconds = 7.0;
-constexpr float peakLevel = 0.5f; // -6 dBFS
+constexpr float drumLoopPeakLevel = 0.5f; // -6 dBFS
 constexpr double sixteenthSeconds = 60.0 / 100.0 / 4.0;
 
 enum class Drum { kick, snare, hat };
@@ -69,7 +69,7 @@ juce::AudioBuffer<float> synthesiseDrumLoop (double sampleRate)
     juce::AudioBuffer<float> audio (1, numSamples);
     audio.clear();
     auto* samples = audio.getWritePointer (0);
-    juce::Random random (randomSeed);
+    juce::Random random (drumLoopSeed);
 
     // One bar in sixteenths: kick on 1 and the "and" of 3, snare on 2 and 4, hats on every eighth.
     const char* pattern[] { "k h", "", "h", "", "s h", "", "h", "", "h", "", "k h", "", "s h", "", "h", "k" };
@@ -94,6 +94,6 @@ juce::AudioBuffer<float> synthesiseDrumLoop (double sampleRate)
 
     const auto fadeLength = (int) (0.05 * sampleRate);
     audio.applyGainRamp (numSamples - fadeLength, fadeLength, 1.0f, 0.0f);
-    audio.applyGain (peakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
+    audio.applyGain (drumLoopPeakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
     return audio;
 }
