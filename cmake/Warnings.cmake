@@ -15,6 +15,10 @@ endfunction()
 # one translation unit (a unity build). Most of a test file's compile time is JUCE's headers and
 # the code they instantiate; in a batch that is paid once. A source with options of its own (the
 # engine's floating-point flags) is compiled on its own, as CMake keeps such files out of batches.
+# Editing one file recompiles its batch: turn the option off for quicker rebuilds while working on
+# a few files.
+option(VORNHALE_UNITY_BUILD "Compile the test programs, benchmarks and tools in batches of eight files" ON)
+
 function(vornhale_enable_own_target target)
     if(MSVC)
         target_compile_options(${target} PRIVATE /W4)
@@ -26,5 +30,5 @@ function(vornhale_enable_own_target target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${VORNHALE_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
