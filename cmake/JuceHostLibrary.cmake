@@ -11,16 +11,13 @@
 set(VORNHALE_JUCE_HOST_LIBRARY "" CACHE FILEPATH
     "A vornhale_juce_host archive made by another build folder of this project, linked instead of building one")
 
+set(host_modules juce::juce_audio_processors juce::juce_audio_formats juce::juce_audio_utils juce::juce_dsp)
+
 add_library(vornhale_juce_host_build STATIC)
 
 target_link_libraries(vornhale_juce_host_build
-    PRIVATE
-        juce::juce_audio_processors
-        juce::juce_audio_formats
-        juce::juce_audio_utils
-        juce::juce_dsp
-    PUBLIC
-        juce::juce_recommended_config_flags)
+    PRIVATE ${host_modules}
+    PUBLIC juce::juce_recommended_config_flags)
 
 target_compile_definitions(vornhale_juce_host_build PUBLIC
     ${VORNHALE_JUCE_DEFINITIONS}
@@ -49,15 +46,13 @@ if(VORNHALE_JUCE_HOST_LIBRARY)
         message(FATAL_ERROR "VORNHALE_JUCE_HOST_LIBRARY: no such file: ${VORNHALE_JUCE_HOST_LIBRARY}")
     endif()
 
-    # The modules' own link dependencies (system libraries), without their sources.
+    # The archive, then what the built library would pass on: the modules' own link dependencies
+    # (system libraries) without their sources, and its public links.
     set_target_properties(vornhale_juce_host_build PROPERTIES EXCLUDE_FROM_ALL ON)
+    list(TRANSFORM host_modules PREPEND "$<LINK_ONLY:" OUTPUT_VARIABLE link_only_modules)
+    list(TRANSFORM link_only_modules APPEND ">")
     target_link_libraries(vornhale_juce_host INTERFACE
-        "${VORNHALE_JUCE_HOST_LIBRARY}"
-        $<LINK_ONLY:juce::juce_audio_processors>
-        $<LINK_ONLY:juce::juce_audio_formats>
-        $<LINK_ONLY:juce::juce_audio_utils>
-        $<LINK_ONLY:juce::juce_dsp>
-        juce::juce_recommended_config_flags)
+        "${VORNHALE_JUCE_HOST_LIBRARY}" ${link_only_modules} juce::juce_recommended_config_flags)
     if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
         target_link_libraries(vornhale_juce_host INTERFACE juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
     endif()
