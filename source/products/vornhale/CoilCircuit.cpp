@@ -90,10 +90,10 @@ void CoilStepper::buildOpenGapMap()
     {
         const auto unit = unitStep<false> (firstOuter + column, 0.0);
 
-        for (int row = 0; row < 4; ++row)
-            openGapMap.outer[row][column] = unit.next[firstOuter + row];
-        for (int probe = 0; probe < 3; ++probe)
-            openGapMap.topAtProbes[probe][column] = unit.topAtProbes[probe];
+        for (int pair = 0; pair < 2; ++pair)
+            openGapMap.outer[pair][column] = DoublePair::of (unit.next[firstOuter + 2 * pair], unit.next[firstOuter + 2 * pair + 1]);
+        openGapMap.topAtProbes[0][column] = DoublePair::of (unit.topAtProbes[0], unit.topAtProbes[1]);
+        openGapMap.topAtProbes[1][column] = DoublePair::of (unit.topAtProbes[2], 0.0);
     }
 
     openGapMapBuilt = true;
@@ -105,10 +105,10 @@ void CoilStepper::buildConductingGapMap()
     {
         const auto unit = unitStep<true> (column, 0.0);
 
-        for (int row = 0; row < 6; ++row)
-            conductingGapMap.next[row][column] = unit.next[row];
-        for (int probe = 0; probe < 3; ++probe)
-            conductingGapMap.topAtProbes[probe][column] = unit.topAtProbes[probe];
+        for (int pair = 0; pair < 3; ++pair)
+            conductingGapMap.next[pair][column] = DoublePair::of (unit.next[2 * pair], unit.next[2 * pair + 1]);
+        conductingGapMap.topAtProbes[0][column] = DoublePair::of (unit.topAtProbes[0], unit.topAtProbes[1]);
+        conductingGapMap.topAtProbes[1][column] = DoublePair::of (unit.topAtProbes[2], 0.0);
     }
 
     conductingGapMapBuilt = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/DoublePair.h"
+
 #include <cmath>
 
 // Lumped-element model of a spark-gap resonant transformer, in SI units (volts, amperes, farads,
@@ -112,18 +114,22 @@ private:
     //
     // While the gap is open the primary only charges from the input and carries no current, and
     // the outer loops ring on their own: V1 and the outer block (V2, I2, V3, I3) map apart.
+    //
+    // The maps' rows are held in pairs, each pair's column entries side by side, so that a pair of
+    // rows is summed in the lanes of one DoublePair: two rows for the price of one, each lane
+    // rounding exactly as a row of its own would.
     struct OpenGapMap
     {
         double primaryFromPrimary, primaryFromInput;
-        double outer[4][4];
-        double topAtProbes[3][4];
+        DoublePair outer[2][4];       // rows V2 and I2, then V3 and I3
+        DoublePair topAtProbes[2][4]; // probes two and three, then probe four and a zero row
     };
 
     // While the gap conducts all six values are coupled and the input plays no part.
     struct ConductingGapMap
     {
-        double next[6][6];
-        double topAtProbes[3][6];
+        DoublePair next[3][6];        // rows V1 and I1, V2 and I2, V3 and I3
+        DoublePair topAtProbes[2][6]; // probes two and three, then probe four and a zero row
     };
 
     static Point toPoint (const CoilCircuit::State& s);
@@ -174,9 +180,10 @@ private:
     void buildOpenGapMap();
     void buildConductingGapMap();
 
-    // Whether the top's voltage at a step's start and at its three later probes stays within the
-    // corona threshold, where no corona leaks and the linear map holds.
-    bool topStaysOffCorona (double atStart, double atProbe2, double atProbe3, double atProbe4) const;
+    // Whether the top's voltage at a step's start and at its three later probes (in the lanes of
+    // the maps' probe rows) stays within the corona threshold, where no corona leaks and the
+    // linear map holds.
+    bool topStaysOffCorona (double atStart, DoublePair atProbes2And3, DoublePair atProbe4) const;
 
     // The linear step, when none of the step's probes reaches the corona threshold; false leaves
     // the state as it was.
@@ -314,45 +321,46 @@ inline void CoilStepper::integrateWithCorona (CoilCircuit::State& state, double 
         integrate<conducting, LeakingNode::secondary> (state, inputVoltage);
 }
 
-inline bool CoilStepper::topStaysOffCorona (double atStart, double atProbe2, double atProbe3, double atProbe4) const
+inline bool CoilStepper::topStaysOffCorona (double atStart, DoublePair atProbes2And3, DoublePair atProbe4) const
 {
     const double threshold = topCoronaThreshold;
-    return ! (std::abs (atStart) > threshold || std::abs (atProbe2) > threshold || std::abs (atProbe3) > threshold
-              || std::abs (atProbe4) > threshold);
+    return ! (std::abs (atStart) > threshold || atProbes2And3.eitherMagnitudeAbove (threshold) || atProbe4.eitherMagnitudeAbove (threshold));
 }
 
 inline bool CoilStepper::openGapLinearStep (CoilCircuit::State& state, double inputVoltage) const
 {
-    const double outer[4] = { state[2], state[3], state[4], state[5] };
+    const DoublePair outer[4] = { DoublePair::broadcast (state[2]), DoublePair::broadcast (state[3]),
+                                  DoublePair::broadcast (state[4]), DoublePair::broadcast (state[5]) };
     const auto& map = openGapMap;
 
-    const auto dot = [&outer] (const double (&row)[4]) {
-        return (row[0] * outer[0] + row[1] * outer[1]) + (row[2] * outer[2] + row[3] * outer[3]);
+    const auto dot = [&outer] (const DoublePair (&rows)[4]) {
+        return (rows[0] * outer[0] + rows[1] * outer[1]) + (rows[2] * outer[2] + rows[3] * outer[3]);
     };
 
-    if (! topStaysOffCorona (hasTertiary ? outer[2] : outer[0], dot (map.topAtProbes[0]), dot (map.topAtProbes[1]), dot (map.topAtProbes[2])))
+    if (! topStaysOffCorona (hasTertiary ? state[4] : state[2], dot (map.topAtProbes[0]), dot (map.topAtProbes[1])))
         return false;
 
     state[0] = map.primaryFromPrimary * state[0] + map.primaryFromInput * inputVoltage;
-    for (int row = 0; row < 4; ++row)
-        state[2 + row] = dot (map.outer[row]);
+    dot (map.outer[0]).store (state + 2);
+    dot (map.outer[1]).store (state + 4);
     return true;
 }
 
 inline bool CoilStepper::conductingGapLinearStep (CoilCircuit::State& state) const
 {
-    const double s[6] = { state[0], state[1], state[2], state[3], state[4], state[5] };
+    const DoublePair s[6] = { DoublePair::broadcast (state[0]), DoublePair::broadcast (state[1]), DoublePair::broadcast (state[2]),
+                              DoublePair::broadcast (state[3]), DoublePair::broadcast (state[4]), DoublePair::broadcast (state[5]) };
     const auto& map = conductingGapMap;
 
-    const auto dot = [&s] (const double (&row)[6]) {
-        return ((row[0] * s[0] + row[1] * s[1]) + (row[2] * s[2] + row[3] * s[3])) + (row[4] * s[4] + row[5] * s[5]);
+    const auto dot = [&s] (const DoublePair (&rows)[6]) {
+        return ((rows[0] * s[0] + rows[1] * s[1]) + (rows[2] * s[2] + rows[3] * s[3])) + (rows[4] * s[4] + rows[5] * s[5]);
     };
 
-    if (! topStaysOffCorona (hasTertiary ? s[4] : s[2], dot (map.topAtProbes[0]), dot (map.topAtProbes[1]), dot (map.topAtProbes[2])))
+    if (! topStaysOffCorona (hasTertiary ? state[4] : state[2], dot (map.topAtProbes[0]), dot (map.topAtProbes[1])))
         return false;
 
-    for (int row = 0; row < 6; ++row)
-        state[row] = dot (map.next[row]);
+    for (int pair = 0; pair < 3; ++pair)
+        dot (map.next[pair]).store (state + 2 * pair);
     return true;
 }
 
