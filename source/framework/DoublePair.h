@@ -1,13 +1,8 @@
 #pragma once
 
-#include <cmath>
+#include "Sse2.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #include <emmintrin.h>
-    #define DOUBLE_PAIR_USES_SSE2 1
-#else
-    #define DOUBLE_PAIR_USES_SSE2 0
-#endif
+#include <cmath>
 
 // Two doubles that are added and multiplied lane by lane in one instruction where the processor
 // has one for it (SSE2, the x86-64 baseline), and as two scalar operations elsewhere. Each lane
@@ -20,7 +15,7 @@ public:
 
     static DoublePair of (double low, double high) noexcept
     {
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
         return DoublePair (_mm_set_pd (high, low));
 #else
         return DoublePair (low, high);
@@ -31,7 +26,7 @@ public:
 
     double low() const noexcept
     {
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
         return _mm_cvtsd_f64 (lanes);
 #else
         return lowLane;
@@ -40,7 +35,7 @@ public:
 
     double high() const noexcept
     {
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
         return _mm_cvtsd_f64 (_mm_unpackhi_pd (lanes, lanes));
 #else
         return highLane;
@@ -49,7 +44,7 @@ public:
 
     friend DoublePair operator+ (DoublePair a, DoublePair b) noexcept
     {
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
         return DoublePair (_mm_add_pd (a.lanes, b.lanes));
 #else
         return DoublePair (a.lowLane + b.lowLane, a.highLane + b.highLane);
@@ -58,7 +53,7 @@ public:
 
     friend DoublePair operator* (DoublePair a, DoublePair b) noexcept
     {
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
         return DoublePair (_mm_mul_pd (a.lanes, b.lanes));
 #else
         return DoublePair (a.lowLane * b.lowLane, a.highLane * b.highLane);
@@ -68,7 +63,7 @@ public:
     // Writes the low lane to destination[0] and the high lane to destination[1].
     void store (double* destination) const noexcept
     {
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
         _mm_storeu_pd (destination, lanes);
 #else
         destination[0] = lowLane;
@@ -80,7 +75,7 @@ public:
     // comparison.
     bool eitherMagnitudeAbove (double limit) const noexcept
     {
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
         const __m128d magnitudes = _mm_andnot_pd (_mm_set1_pd (-0.0), lanes);
         return _mm_movemask_pd (_mm_cmpgt_pd (magnitudes, _mm_set1_pd (limit))) != 0;
 #else
@@ -89,7 +84,7 @@ public:
     }
 
 private:
-#if DOUBLE_PAIR_USES_SSE2
+#if PEDAL_HAS_SSE2
     explicit DoublePair (__m128d values) noexcept : lanes (values) {}
 
     __m128d lanes;

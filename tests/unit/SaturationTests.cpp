@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -38,4 +39,29 @@ TEST (Saturation, KeepsTheEdgesOfTheFunction)
     EXPECT_EQ (saturate (-std::numeric_limits<float>::infinity()), -1.0f);
     EXPECT_EQ (saturate (-1e30f), -1.0f);
     EXPECT_TRUE (std::isnan (saturate (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (Saturation, RunsGiveTheSameBitsAsSingleSamples)
+{
+    // Float bit patterns spread over the whole space: both signs, subnormals, the linear, curved
+    // and limited ranges, infinities and NaNs. The odd count leaves a sample for the scalar tail.
+    std::vector<float> run;
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 65521)
+    {
+        const auto pattern = (std::uint32_t) bits;
+        float x;
+        std::memcpy (&x, &pattern, sizeof (float));
+        run.push_back (x);
+    }
+    if (run.size() % 2 == 0)
+        run.pop_back();
+
+    auto saturated = run;
+    saturateInPlace (saturated.data(), (int) saturated.size());
+
+    for (std::size_t i = 0; i < run.size(); ++i)
+    {
+        const float expected = saturate (run[i]);
+        ASSERT_EQ (std::memcmp (&saturated[i], &expected, sizeof (float)), 0) << "x " << run[i];
+    }
 }

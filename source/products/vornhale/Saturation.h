@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/Sse2.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -20,18 +22,27 @@ inline const std::array<double, exponentSteps> powersOfTwo = [] {
     return table;
 }();
 
+// The split of y as n·ln2/32 + r: ln2 in two parts, so that n·ln2High/32 is exact.
+constexpr double ln2High = 6.93147180369123816490e-01;
+constexpr double ln2Low = 1.90821492927058770002e-10;
+constexpr double stepsPerUnit = 32.0 / 6.93147180559945309417e-01;
+
+// Adding 1.5·2^52 rounds y·32/ln2 to the nearest integer n, both as a double and in the low bits
+// of the sum's mantissa.
+constexpr double roundingShift = 0x1.8p52;
+
+// tanh(10) = 1 − 4e-9, which rounds to 1 in single precision: the exponential is only fed
+// magnitudes up to 10, larger ones and NaN are answered apart.
+constexpr double largestCurvedMagnitude = 10.0;
+
+// tanh(x) = x·(1 − x²/3 + …): below 2^-13 the correction is under half a float ulp.
+constexpr double largestLinearMagnitude = 0x1p-13;
+
 // e^y for 0 ≤ y ≤ 20 to within a few double ulps, inline and without the library call: y is split
-// as n·ln2/32 + r with |r| ≤ ln2/64 (ln2 in two parts, so the product is exact), e^r is summed by
-// its Taylor series up to r^6 (the remainder is below 1e-17) and 2^(n/32) comes from the table.
+// as n·ln2/32 + r with |r| ≤ ln2/64, e^r is summed by its Taylor series up to r^6 (the remainder
+// is below 1e-17) and 2^(n/32) comes from the table.
 inline double exponential (double y)
 {
-    constexpr double ln2High = 6.93147180369123816490e-01;
-    constexpr double ln2Low = 1.90821492927058770002e-10;
-    constexpr double stepsPerUnit = 32.0 / 6.93147180559945309417e-01;
-
-    // Adding 1.5·2^52 rounds y·32/ln2 to the nearest integer n, both as a double and in the low
-    // bits of the sum's mantissa.
-    constexpr double roundingShift = 0x1.8p52;
     const double shifted = y * stepsPerUnit + roundingShift;
     const double nd = shifted - roundingShift;
     const auto n = (std::size_t) (std::bit_cast<std::uint64_t> (shifted) & 0xffffffffu);
@@ -42,6 +53,53 @@ inline double exponential (double y)
     const double series = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
     return series * powersOfTwo[n];
 }
+
+#if PEDAL_HAS_SSE2
+// saturate() for the two samples at samples[0] and samples[1], one in each lane of the SSE2
+// registers: every lane goes through the scalar code's operations in its order, so the results
+// are the same bits, and the branches become selections.
+inline void saturateTwo (float* samples)
+{
+    const __m128 x = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples)));
+    const __m128d xd = _mm_cvtps_pd (x);
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    const __m128d magnitude = _mm_andnot_pd (signBit, xd);
+    const __m128d inRange = _mm_cmple_pd (magnitude, _mm_set1_pd (largestCurvedMagnitude));
+    const __m128d y = _mm_mul_pd (_mm_set1_pd (2.0), _mm_and_pd (inRange, magnitude));
+
+    const __m128d shifted = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (stepsPerUnit)), _mm_set1_pd (roundingShift));
+    const __m128d nd = _mm_sub_pd (shifted, _mm_set1_pd (roundingShift));
+    const auto lowIndex = (std::size_t) (std::uint32_t) _mm_cvtsi128_si32 (_mm_castpd_si128 (shifted));
+    const auto highIndex = (std::size_t) (std::uint32_t) _mm_cvtsi128_si32 (_mm_srli_si128 (_mm_castpd_si128 (shifted), 8));
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (nd, _mm_set1_pd (ln2High / 32.0))), _mm_mul_pd (nd, _mm_set1_pd (ln2Low / 32.0)));
+
+    const auto plus = [] (__m128d a, double b) { return _mm_add_pd (a, _mm_set1_pd (b)); };
+    const auto times = [] (__m128d a, double b) { return _mm_mul_pd (a, _mm_set1_pd (b)); };
+    const __m128d r2 = _mm_mul_pd (r, r);
+    const __m128d highTerms = _mm_add_pd (plus (times (r, 1.0 / 120.0), 1.0 / 24.0), times (r2, 1.0 / 720.0));
+    const __m128d middleTerms = _mm_add_pd (plus (times (r, 1.0 / 6.0), 0.5), _mm_mul_pd (r2, highTerms));
+    const __m128d series = _mm_add_pd (plus (r, 1.0), _mm_mul_pd (r2, middleTerms));
+    const __m128d e = _mm_mul_pd (series, _mm_set_pd (powersOfTwo[highIndex], powersOfTwo[lowIndex]));
+
+    const __m128d ratio = _mm_div_pd (plus (e, -1.0), plus (e, 1.0));
+    const __m128 curved = _mm_cvtpd_ps (_mm_or_pd (_mm_andnot_pd (signBit, ratio), _mm_and_pd (signBit, xd)));
+    const __m128 limit = _mm_or_ps (_mm_and_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (1.0f));
+
+    // The double lanes' masks as masks of the two float lanes.
+    const auto floatMask = [] (__m128d mask) {
+        const __m128 bits = _mm_castpd_ps (mask);
+        return _mm_shuffle_ps (bits, bits, _MM_SHUFFLE (2, 0, 2, 0));
+    };
+    const auto select = [] (__m128 mask, __m128 whereSet, __m128 elsewhere) {
+        return _mm_or_ps (_mm_and_ps (mask, whereSet), _mm_andnot_ps (mask, elsewhere));
+    };
+
+    const __m128 linear = floatMask (_mm_cmplt_pd (magnitude, _mm_set1_pd (largestLinearMagnitude)));
+    const __m128 beyond = floatMask (_mm_cmpgt_pd (magnitude, _mm_set1_pd (largestCurvedMagnitude)));
+    const __m128 result = select (linear, x, select (floatMask (inRange), curved, select (beyond, limit, x)));
+    _mm_store_sd (reinterpret_cast<double*> (samples), _mm_castps_pd (result));
+}
+#endif
 } // namespace saturation_detail
 
 // Hyperbolic tangent of a single-precision sample, computed in double precision and rounded once
@@ -49,26 +107,30 @@ inline double exponential (double y)
 // The exponential is evaluated whatever the sample's range and the answer chosen at the end.
 inline float saturate (float x)
 {
-    const double magnitude = std::abs ((double) x);
+    using namespace saturation_detail;
 
-    // tanh(10) = 1 − 4e-9, which rounds to 1 in single precision. The exponential is only fed
-    // magnitudes up to 10; NaN and larger values are answered below.
-    const bool inRange = magnitude <= 10.0;
-    const double e = saturation_detail::exponential (2.0 * (inRange ? magnitude : 0.0));
+    const double magnitude = std::abs ((double) x);
+    const bool inRange = magnitude <= largestCurvedMagnitude;
+    const double e = exponential (2.0 * (inRange ? magnitude : 0.0));
     const auto curved = (float) std::copysign ((e - 1.0) / (e + 1.0), (double) x);
 
-    // tanh(x) = x·(1 − x²/3 + …): below 2^-13 the correction is under half a float ulp. NaN
-    // passes through as NaN.
-    if (magnitude < 0x1p-13)
+    // NaN passes through as NaN.
+    if (magnitude < largestLinearMagnitude)
         return x;
     if (inRange)
         return curved;
-    return magnitude > 10.0 ? std::copysign (1.0f, x) : x;
+    return magnitude > largestCurvedMagnitude ? std::copysign (1.0f, x) : x;
 }
 
-// Saturates a run of samples in place.
+// Saturates a run of samples in place, two at a time where the processor can, with the same
+// results as saturate() sample by sample.
 inline void saturateInPlace (float* samples, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+#if PEDAL_HAS_SSE2
+    for (; i + 2 <= numSamples; i += 2)
+        saturation_detail::saturateTwo (samples + i);
+#endif
+    for (; i < numSamples; ++i)
         samples[i] = saturate (samples[i]);
 }

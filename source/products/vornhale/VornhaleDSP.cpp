@@ -517,12 +517,17 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
             const double driven = (double) drive * outputNodeWeight * coil.state[outputNode] * outputScale
                                   + primaryVoltageWeight * coil.state[0] * primaryScale;
 
-            // Voiced: the saturated coil's band, 9 kHz low-pass and 25 Hz high-pass at the
-            // oversampled rate. The band limits' recursions are independent of the circuit's, so
-            // in the same loop the processor runs them side by side.
-            upsampled[j] = highPass.processHighPass (lowPass.processLowPass (saturate ((float) driven + crackle * (crackleLevel * activity))));
+            upsampled[j] = (float) driven + crackle * (crackleLevel * activity);
         }
     }
+
+    // Voiced: the saturated coil's band, 9 kHz low-pass and 25 Hz high-pass at the oversampled
+    // rate. The circuit's loop is long enough that the processor could not look past one step to
+    // overlap the next step's work with a saturation; apart, the saturations run two at a time
+    // and the band limits' recursions alone set the pace of their loop.
+    saturateInPlace (upsampled, numUpsampled);
+    for (int j = 0; j < numUpsampled; ++j)
+        upsampled[j] = highPass.processHighPass (lowPass.processLowPass (upsampled[j]));
 
     sparkActivity = activity;
     noiseState = noise;
