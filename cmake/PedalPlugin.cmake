@@ -54,6 +54,7 @@ function(pedal_add_plugin target)
     list(TRANSFORM PEDAL_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE product_sources)
     target_sources(${target}_product INTERFACE ${product_sources})
     target_include_directories(${target}_product INTERFACE "${PROJECT_SOURCE_DIR}/source" "${CMAKE_CURRENT_SOURCE_DIR}" "${generated}")
+    target_link_libraries(${target}_product INTERFACE pedal_framework_dsp)
 
     if(PEDAL_RESOURCES)
         juce_add_binary_data(${target}Resources HEADER_NAME ${target}Resources.h NAMESPACE BinaryData SOURCES ${PEDAL_RESOURCES})

@@ -138,8 +138,7 @@ float nextCrackle (std::uint32_t& noise)
 } // namespace
 
 VornhaleDSP::VornhaleDSP()
-    : oversampling (1, (std::size_t) oversamplingStages,
-                    juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+    : oversampling (oversamplingStages)
 {
 }
 
@@ -155,7 +154,7 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
     coilLowPass.prepare (sampleRate * oversamplingFactor, (float) coilLowPassHz);
     coilHighPass.prepare (sampleRate * oversamplingFactor, (float) coilHighPassHz);
 
-    oversampling.initProcessing ((std::size_t) blockSize);
+    oversampling.prepare (blockSize);
 
     rotaryBaseDelay = juce::roundToInt (sampleRate * rotaryBaseDelaySeconds) + interpolatorReach;
     latencySamples = getLatencySamples();
@@ -399,25 +398,24 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
     smoothControls (numSamples);
     inputStage (channels, numChannels, numSamples);
 
-    float* monoChannels[] = { monoBuffer.getWritePointer (0) };
-    juce::dsp::AudioBlock<float> monoBlock (monoChannels, 1, (std::size_t) numSamples);
-    auto upBlock = oversampling.processSamplesUp (monoBlock);
+    float* const mono = monoBuffer.getWritePointer (0);
+    float* const upsampled = oversampling.processSamplesUp (mono, numSamples);
     const int numUpsampled = numSamples * oversamplingFactor;
 
-    coilPass (upBlock.getChannelPointer (0), numUpsampled, numSamples, settings);
-    oversampling.processSamplesDown (monoBlock);
+    coilPass (upsampled, numUpsampled, numSamples, settings);
+    oversampling.processSamplesDown (mono, numSamples);
 
     // The resonators depend on nothing downstream of them, so the bank runs over the whole chunk
     // before the rotary stage.
     if (settings.resonatorsEnabled)
-        resonators.processBlock (monoChannels[0], fieldBuffer.data(), numSamples);
+        resonators.processBlock (mono, fieldBuffer.data(), numSamples);
 
     for (int start = 0; start < numSamples; start += rotaryTile)
     {
         const int length = std::min (rotaryTile, numSamples - start);
         float wetLeft[rotaryTile], wetRight[rotaryTile];
 
-        rotaryStage (monoChannels[0] + start, fieldBuffer.data() + start, wetLeft, wetRight, length);
+        rotaryStage (mono + start, fieldBuffer.data() + start, wetLeft, wetRight, length);
         mixStage (channels, numChannels, start, wetLeft, wetRight, length);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/DelayLine.h"
+#include "framework/HalfBandOversampler.h"
 #include "framework/PedalDSP.h"
 #include "framework/StateVariableFilter.h"
 #include "products/vornhale/CoilCircuit.h"
@@ -84,7 +85,7 @@ private:
     int blockSize = 512;
     int latencySamples = 0;
     int rotaryBaseDelay = 30;
-    juce::dsp::Oversampling<float> oversampling;
+    HalfBandOversampler oversampling;
     StateVariableFilter inputHighPass;
     StateVariableFilter coilLowPass;
     StateVariableFilter coilHighPass;
