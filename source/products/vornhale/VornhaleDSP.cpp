@@ -464,7 +464,15 @@ void VornhaleDSP::inputStage (const std::array<float*, 2>& channels, int numChan
 }
 
 // The circuit at four times the host rate, one Runge-Kutta step per sample, its voltages driven
-// into the saturation with crackle while the gap conducts, then voiced.
+// into the saturation with crackle while the gap conducts, then voiced: the saturated coil's band,
+// 9 kHz low-pass and 25 Hz high-pass at the oversampled rate.
+//
+// The three run staggered, for speed. Each run of steps between two refreshes leaves the drive in
+// the buffer and saturates it as one run, two samples at a time; the next run's steps voice those
+// samples as they go, one per step, since the band limits' recursions and the circuit's are
+// independent and the processor overlaps them within one loop (the circuit's loop is too long for
+// it to overlap a step with a saturation, so those stay apart). The last run is voiced after the
+// loop. Every sample goes through the same operations as it would one stage after another.
 void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, const ModeSettings& settings)
 {
     const bool threeCoils = settings.coilCount > 2;
@@ -479,6 +487,7 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
     std::uint32_t noise = noiseState;
     StateVariableFilter lowPass = coilLowPass;
     StateVariableFilter highPass = coilHighPass;
+    int voiced = 0; // samples band-limited so far, all from runs already saturated
 
     for (int refreshStart = 0; refreshStart < numUpsampled; refreshStart += coilRefreshInterval)
     {
@@ -516,16 +525,19 @@ void VornhaleDSP::coilPass (float* upsampled, int numUpsampled, int numSamples, 
                                   + primaryVoltageWeight * coil.state[0] * primaryScale;
 
             upsampled[j] = (float) driven + crackle * (crackleLevel * activity);
+
+            if (voiced < refreshStart)
+            {
+                upsampled[voiced] = highPass.processHighPass (lowPass.processLowPass (upsampled[voiced]));
+                ++voiced;
+            }
         }
+
+        saturateInPlace (upsampled + refreshStart, refreshEnd - refreshStart);
     }
 
-    // Voiced: the saturated coil's band, 9 kHz low-pass and 25 Hz high-pass at the oversampled
-    // rate. The circuit's loop is long enough that the processor could not look past one step to
-    // overlap the next step's work with a saturation; apart, the saturations run two at a time
-    // and the band limits' recursions alone set the pace of their loop.
-    saturateInPlace (upsampled, numUpsampled);
-    for (int j = 0; j < numUpsampled; ++j)
-        upsampled[j] = highPass.processHighPass (lowPass.processLowPass (upsampled[j]));
+    for (; voiced < numUpsampled; ++voiced)
+        upsampled[voiced] = highPass.processHighPass (lowPass.processLowPass (upsampled[voiced]));
 
     sparkActivity = activity;
     noiseState = noise;
