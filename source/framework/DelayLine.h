@@ -64,24 +64,19 @@ public:
 
             const int index = (int) position;
             const float fraction = position - (float) index;
-            const float y0 = at (index);
-            const float y1 = at (index + 1);
 
-            if constexpr (interpolation == DelayInterpolation::linear)
+            // Most reads lie clear of the line's ends and take their samples as they are; only
+            // those that reach across an end wrap each sample.
+            constexpr int reachBehind = interpolation == DelayInterpolation::linear ? 0 : 1;
+            constexpr int reachAhead = interpolation == DelayInterpolation::linear ? 1 : 2;
+
+            if (index >= reachBehind && index + reachAhead < size)
             {
-                return y0 + (y1 - y0) * fraction;
+                const float* const samples = buffer.data() + index;
+                return interpolate (samples[-reachBehind], samples[0], samples[1], samples[reachAhead], fraction);
             }
-            else
-            {
-                const float yMinus1 = at (index - 1);
-                const float y2 = at (index + 2);
 
-                const float a3 = 1.5f * (y0 - y1) + 0.5f * (y2 - yMinus1);
-                const float a2 = yMinus1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-                const float a1 = 0.5f * (y1 - yMinus1);
-
-                return ((a3 * fraction + a2) * fraction + a1) * fraction + y0;
-            }
+            return interpolate (at (index - reachBehind), at (index), at (index + 1), at (index + reachAhead), fraction);
         }
     }
 
@@ -99,6 +94,24 @@ public:
     const std::vector<float>& getSamples() const noexcept { return buffer; }
 
 private:
+    // The value `fraction` of the way from y0 to y1; yMinus1 and y2 are the samples either side,
+    // which only the cubic reads.
+    static float interpolate ([[maybe_unused]] float yMinus1, float y0, float y1, [[maybe_unused]] float y2, float fraction)
+    {
+        if constexpr (interpolation == DelayInterpolation::linear)
+        {
+            return y0 + (y1 - y0) * fraction;
+        }
+        else
+        {
+            const float a3 = 1.5f * (y0 - y1) + 0.5f * (y2 - yMinus1);
+            const float a2 = yMinus1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+            const float a1 = 0.5f * (y1 - yMinus1);
+
+            return ((a3 * fraction + a2) * fraction + a1) * fraction + y0;
+        }
+    }
+
     // A sample by its index, taken round the line once in either direction.
     float at (int index) const
     {
