@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -113,12 +114,15 @@ Value allpass (Value x, Value alpha, Value& state) noexcept
 }
 } // namespace
 
-// The two allpass chains of one half-band filter. The direct chain may be one or more sections
-// longer than the delayed one (JUCE's design gives it the odd section); the sections both chains
-// have run paired, the direct chain's last ones alone.
+// The two allpass chains of one half-band filter. JUCE's design gives the direct chain either as
+// many sections as the delayed one or one more; the sections both chains have run paired, the
+// direct chain's odd one alone.
 class AllpassChains
 {
 public:
+    // Enough for every filter JUCE designs at maximum quality for up to four stages.
+    static constexpr int maxPairedSections = 6;
+
     AllpassChains() = default;
 
     // The filter JUCE designs for a transition width and stopband attenuation. The delayed path's
@@ -127,45 +131,84 @@ public:
     {
         const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (normalisedTransitionWidth,
                                                                                                               stopbandAmplitudedB);
-        std::vector<float> direct, delayed;
-        for (int i = 0; i < structure.directPath.size(); ++i)
-            direct.push_back (structure.directPath.getObjectPointer (i)->coefficients[0]);
-        for (int i = 1; i < structure.delayedPath.size(); ++i)
-            delayed.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+        const auto direct = [&structure] (int i) { return structure.directPath.getObjectPointer (i)->coefficients[0]; };
+        const auto delayed = [&structure] (int i) { return structure.delayedPath.getObjectPointer (i + 1)->coefficients[0]; };
 
-        jassert (direct.size() >= delayed.size());
-        for (std::size_t i = 0; i < delayed.size(); ++i)
-            pairedAlphas.push_back (FloatPair::of (direct[i], delayed[i]));
-        directOnlyAlphas.assign (direct.begin() + (std::ptrdiff_t) delayed.size(), direct.end());
+        numPaired = structure.delayedPath.size() - 1;
+        hasDirectOnlySection = structure.directPath.size() > numPaired;
+        jassert (numPaired >= 1 && numPaired <= maxPairedSections && structure.directPath.size() - numPaired <= 1);
 
-        pairedStates.resize (pairedAlphas.size());
-        directOnlyStates.resize (directOnlyAlphas.size());
+        for (int i = 0; i < numPaired; ++i)
+            pairedAlphas[(std::size_t) i] = FloatPair::of (direct (i), delayed (i));
+        if (hasDirectOnlySection)
+            directOnlyAlpha = direct (numPaired);
+
         reset();
     }
 
     void reset()
     {
-        std::fill (pairedStates.begin(), pairedStates.end(), FloatPair::broadcast (0.0f));
-        std::fill (directOnlyStates.begin(), directOnlyStates.end(), 0.0f);
+        pairedStates.fill (FloatPair::broadcast (0.0f));
+        directOnlyState = 0.0f;
     }
 
-    // One sample through both chains: the direct chain's input and output in the low lane, the
-    // delayed chain's in the high lane.
-    FloatPair run (FloatPair x) noexcept
+    // Runs a block through both chains: feed (i) gives sample i's inputs, the direct chain's in
+    // the low lane and the delayed chain's in the high lane, and take (i, outputs) receives its
+    // outputs likewise. Then, as JUCE does after each block, flushes the states' tiny values to
+    // zero against denormals.
+    template <typename Feed, typename Take>
+    void process (int numSamples, Feed&& feed, Take&& take) noexcept
     {
-        for (std::size_t i = 0; i < pairedAlphas.size(); ++i)
-            x = allpass (x, pairedAlphas[i], pairedStates[i]);
+        switch (numPaired)
+        {
+            case 1: processWith<1> (numSamples, feed, take); break;
+            case 2: processWith<2> (numSamples, feed, take); break;
+            case 3: processWith<3> (numSamples, feed, take); break;
+            case 4: processWith<4> (numSamples, feed, take); break;
+            case 5: processWith<5> (numSamples, feed, take); break;
+            case 6: processWith<6> (numSamples, feed, take); break;
+            default: jassertfalse; break;
+        }
 
-        if (directOnlyAlphas.empty())
-            return x;
-
-        float direct = x.low();
-        for (std::size_t i = 0; i < directOnlyAlphas.size(); ++i)
-            direct = allpass (direct, directOnlyAlphas[i], directOnlyStates[i]);
-        return FloatPair::of (direct, x.high());
+        snapStatesToZero();
     }
 
-    // JUCE flushes the states' tiny values to zero after each block, against denormals.
+private:
+    template <int paired, typename Feed, typename Take>
+    void processWith (int numSamples, Feed& feed, Take& take) noexcept
+    {
+        if (hasDirectOnlySection)
+            run<paired, true> (numSamples, feed, take);
+        else
+            run<paired, false> (numSamples, feed, take);
+    }
+
+    // The block with the sections' count fixed, so that their states stay in registers from one
+    // sample to the next.
+    template <int paired, bool directOnly, typename Feed, typename Take>
+    void run (int numSamples, Feed& feed, Take& take) noexcept
+    {
+        std::array<FloatPair, paired> alphas, states;
+        std::copy_n (pairedAlphas.begin(), paired, alphas.begin());
+        std::copy_n (pairedStates.begin(), paired, states.begin());
+        float directState = directOnlyState;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            FloatPair x = feed (i);
+            for (std::size_t section = 0; section < (std::size_t) paired; ++section)
+                x = allpass (x, alphas[section], states[section]);
+
+            if constexpr (directOnly)
+                x = FloatPair::of (allpass (x.low(), directOnlyAlpha, directState), x.high());
+
+            take (i, x);
+        }
+
+        std::copy_n (states.begin(), paired, pairedStates.begin());
+        directOnlyState = directState;
+    }
+
     void snapStatesToZero() noexcept
     {
         for (auto& state : pairedStates)
@@ -176,13 +219,13 @@ public:
             juce::dsp::util::snapToZero (lanes[1]);
             state = FloatPair::load (lanes);
         }
-        for (auto& state : directOnlyStates)
-            juce::dsp::util::snapToZero (state);
+        juce::dsp::util::snapToZero (directOnlyState);
     }
 
-private:
-    std::vector<FloatPair> pairedAlphas, pairedStates;
-    std::vector<float> directOnlyAlphas, directOnlyStates;
+    std::array<FloatPair, maxPairedSections> pairedAlphas {}, pairedStates {};
+    int numPaired = 0;
+    bool hasDirectOnlySection = false;
+    float directOnlyAlpha = 0.0f, directOnlyState = 0.0f;
 };
 
 // One 2x stage: its filter up, its filter down, and the buffer of its output at the doubled rate.
@@ -214,9 +257,10 @@ public:
     void processUp (const float* input, int numSamples) noexcept
     {
         float* const output = buffer.data();
-        for (int i = 0; i < numSamples; ++i)
-            up.run (FloatPair::broadcast (input[i])).store (output + 2 * i);
-        up.snapStatesToZero();
+        up.process (
+            numSamples,
+            [input] (int i) { return FloatPair::broadcast (input[i]); },
+            [output] (int i, FloatPair paths) { paths.store (output + 2 * i); });
     }
 
     // Each pair of buffer samples feeds the chains, the even one the direct chain and the odd one
@@ -225,14 +269,14 @@ public:
     {
         const float* const input = buffer.data();
         float delay = downDelay;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const FloatPair paths = down.run (FloatPair::load (input + 2 * i));
-            output[i] = (delay + paths.low()) * 0.5f;
-            delay = paths.high();
-        }
+        down.process (
+            numSamples,
+            [input] (int i) { return FloatPair::load (input + 2 * i); },
+            [output, &delay] (int i, FloatPair paths) {
+                output[i] = (delay + paths.low()) * 0.5f;
+                delay = paths.high();
+            });
         downDelay = delay;
-        down.snapStatesToZero();
     }
 
 private:
