@@ -395,7 +395,6 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
 {
     const auto& settings = currentMode();
 
-    smoothControls (numSamples);
     inputStage (channels, numChannels, numSamples);
 
     float* const mono = monoBuffer.getWritePointer (0);
@@ -420,21 +419,19 @@ void VornhaleDSP::processChunk (const std::array<float*, 2>& channels, int numCh
     }
 }
 
-// The knobs' ramps, one value per host sample.
-void VornhaleDSP::smoothControls (int numSamples)
+// The knobs' ramps at host sample i.
+inline void VornhaleDSP::smoothControlsAt (int i)
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        arcBuffer[(std::size_t) i] = arcSmoother.getNextValue();
-        fieldBuffer[(std::size_t) i] = fieldSmoother.getNextValue();
-        frequencyBuffer[(std::size_t) i] = frequencySmoother.getNextValue();
-        resonanceBuffer[(std::size_t) i] = resonanceSmoother.getNextValue();
-        mixBuffer[(std::size_t) i] = mixSmoother.getNextValue();
-    }
+    arcBuffer[(std::size_t) i] = arcSmoother.getNextValue();
+    fieldBuffer[(std::size_t) i] = fieldSmoother.getNextValue();
+    frequencyBuffer[(std::size_t) i] = frequencySmoother.getNextValue();
+    resonanceBuffer[(std::size_t) i] = resonanceSmoother.getNextValue();
+    mixBuffer[(std::size_t) i] = mixSmoother.getNextValue();
 }
 
 // The input cleaned of non-finite samples, delayed by the latency for the mix, and summed to mono
-// through the 60 Hz high-pass.
+// through the 60 Hz high-pass; and the knobs' ramps, which advance in the same loop, where their
+// steps fill the time that the high-pass's recursion leaves the processor.
 void VornhaleDSP::inputStage (const std::array<float*, 2>& channels, int numChannels, int numSamples)
 {
     float* const mono = monoBuffer.getWritePointer (0);
@@ -458,6 +455,7 @@ void VornhaleDSP::inputStage (const std::array<float*, 2>& channels, int numChan
         }
 
         mono[i] = highPass.processHighPass (sum * channelScale);
+        smoothControlsAt (i);
     }
 
     inputHighPass = highPass;

@@ -71,7 +71,7 @@ private:
     // The signal path over at most blockSize samples, stage by stage; channels[1] is null for a
     // mono buffer.
     void processChunk (const std::array<float*, 2>& channels, int numChannels, int numSamples);
-    void smoothControls (int numSamples);
+    void smoothControlsAt (int i);
     void inputStage (const std::array<float*, 2>& channels, int numChannels, int numSamples);
     void coilPass (float* upsampled, int numUpsampled, int numSamples, const ModeSettings& mode);
     void rotaryStage (const float* wet, const float* field, float* left, float* right, int numSamples);
