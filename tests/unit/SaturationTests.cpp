@@ -43,8 +43,9 @@ TEST (Saturation, KeepsTheEdgesOfTheFunction)
 
 TEST (Saturation, RunsGiveTheSameBitsAsSingleSamples)
 {
-    // Float bit patterns spread over the whole space: both signs, subnormals, the linear, curved
-    // and limited ranges, infinities and NaNs. The odd count leaves a sample for the scalar tail.
+    // Float bit patterns spread over the whole space (both signs, subnormals, the linear, curved
+    // and limited ranges, NaNs), then the ranges' edges and infinities. The odd count leaves a
+    // sample for the scalar tail.
     std::vector<float> run;
     for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 65521)
     {
@@ -52,6 +53,13 @@ TEST (Saturation, RunsGiveTheSameBitsAsSingleSamples)
         float x;
         std::memcpy (&x, &pattern, sizeof (float));
         run.push_back (x);
+    }
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (float edge : { infinity, 10.0f, std::nextafter (10.0f, infinity), 0x1p-13f, std::nextafter (0x1p-13f, 0.0f), 0.0f,
+                        std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        run.push_back (edge);
+        run.push_back (-edge);
     }
     if (run.size() % 2 == 0)
         run.pop_back();

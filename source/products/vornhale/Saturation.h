@@ -57,15 +57,16 @@ inline double exponential (double y)
 #if PEDAL_HAS_SSE2
 // saturate() for the two samples at samples[0] and samples[1], one in each lane of the SSE2
 // registers: every lane goes through the scalar code's operations in its order, so the results
-// are the same bits, and the branches become selections.
+// are the same bits, and the branches become a selection. One shortcut gives the same bits too:
+// a magnitude above 10 is evaluated at 10, where the curve already rounds to ±1, the limit.
 inline void saturateTwo (float* samples)
 {
     const __m128 x = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples)));
     const __m128d xd = _mm_cvtps_pd (x);
     const __m128d signBit = _mm_set1_pd (-0.0);
     const __m128d magnitude = _mm_andnot_pd (signBit, xd);
-    const __m128d inRange = _mm_cmple_pd (magnitude, _mm_set1_pd (largestCurvedMagnitude));
-    const __m128d y = _mm_mul_pd (_mm_set1_pd (2.0), _mm_and_pd (inRange, magnitude));
+    // For a NaN lane the minimum is the limit's 10; the lane passes through below.
+    const __m128d y = _mm_mul_pd (_mm_set1_pd (2.0), _mm_min_pd (magnitude, _mm_set1_pd (largestCurvedMagnitude)));
 
     const __m128d shifted = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (stepsPerUnit)), _mm_set1_pd (roundingShift));
     const __m128d nd = _mm_sub_pd (shifted, _mm_set1_pd (roundingShift));
@@ -83,20 +84,12 @@ inline void saturateTwo (float* samples)
 
     const __m128d ratio = _mm_div_pd (plus (e, -1.0), plus (e, 1.0));
     const __m128 curved = _mm_cvtpd_ps (_mm_or_pd (_mm_andnot_pd (signBit, ratio), _mm_and_pd (signBit, xd)));
-    const __m128 limit = _mm_or_ps (_mm_and_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (1.0f));
 
-    // The double lanes' masks as masks of the two float lanes.
-    const auto floatMask = [] (__m128d mask) {
-        const __m128 bits = _mm_castpd_ps (mask);
-        return _mm_shuffle_ps (bits, bits, _MM_SHUFFLE (2, 0, 2, 0));
-    };
-    const auto select = [] (__m128 mask, __m128 whereSet, __m128 elsewhere) {
-        return _mm_or_ps (_mm_and_ps (mask, whereSet), _mm_andnot_ps (mask, elsewhere));
-    };
-
-    const __m128 linear = floatMask (_mm_cmplt_pd (magnitude, _mm_set1_pd (largestLinearMagnitude)));
-    const __m128 beyond = floatMask (_mm_cmpgt_pd (magnitude, _mm_set1_pd (largestCurvedMagnitude)));
-    const __m128 result = select (linear, x, select (floatMask (inRange), curved, select (beyond, limit, x)));
+    // Below the linear range, and for NaN, the sample passes through: the double lanes' mask as a
+    // mask of the two float lanes.
+    const __m128d passesThrough = _mm_or_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (largestLinearMagnitude)), _mm_cmpunord_pd (xd, xd));
+    const __m128 mask = _mm_shuffle_ps (_mm_castpd_ps (passesThrough), _mm_castpd_ps (passesThrough), _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128 result = _mm_or_ps (_mm_and_ps (mask, x), _mm_andnot_ps (mask, curved));
     _mm_store_sd (reinterpret_cast<double*> (samples), _mm_castps_pd (result));
 }
 #endif
