@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Sse2.h"
+
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // How a delay line reads between its samples.
@@ -78,6 +82,52 @@ public:
 
             return interpolate (at (index - reachBehind), at (index), at (index + 1), at (index + reachAhead), fraction);
         }
+    }
+
+    // Four reads at once, the k-th from lines[k] at delays[k], each as read() gives it. The lines
+    // must be written in step, with the same size and write position (one line may appear more
+    // than once). With SSE2, the cubic's reads that all lie clear of the lines' ends run in the
+    // four lanes of one register, through read()'s operations in its order.
+    static std::array<float, 4> readFour (const std::array<const DelayLine*, 4>& lines, const std::array<float, 4>& delays)
+    {
+#if PEDAL_HAS_SSE2
+        if constexpr (interpolation == DelayInterpolation::catmullRom)
+        {
+            const DelayLine& first = *lines[0];
+            const __m128 unwrapped = _mm_sub_ps (_mm_set1_ps ((float) first.writePosition), _mm_loadu_ps (delays.data()));
+            const __m128 behindStart = _mm_cmplt_ps (unwrapped, _mm_setzero_ps());
+            const __m128 position = _mm_or_ps (_mm_and_ps (behindStart, _mm_add_ps (unwrapped, _mm_set1_ps ((float) first.size))),
+                                               _mm_andnot_ps (behindStart, unwrapped));
+            const __m128i index = _mm_cvttps_epi32 (position);
+            const __m128 fraction = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
+
+            const __m128i clearOfStart = _mm_cmpgt_epi32 (index, _mm_setzero_si128());
+            const __m128i clearOfEnd = _mm_cmplt_epi32 (index, _mm_set1_epi32 (first.size - 2));
+            if (_mm_movemask_ps (_mm_castsi128_ps (_mm_and_si128 (clearOfStart, clearOfEnd))) == 0xf)
+            {
+                alignas (16) std::int32_t indices[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+
+                // Each lane's four samples, yMinus1 to y2, loaded as a row and turned into columns.
+                __m128 yMinus1 = _mm_loadu_ps (lines[0]->buffer.data() + indices[0] - 1);
+                __m128 y0 = _mm_loadu_ps (lines[1]->buffer.data() + indices[1] - 1);
+                __m128 y1 = _mm_loadu_ps (lines[2]->buffer.data() + indices[2] - 1);
+                __m128 y2 = _mm_loadu_ps (lines[3]->buffer.data() + indices[3] - 1);
+                _MM_TRANSPOSE4_PS (yMinus1, y0, y1, y2);
+
+                const auto times = [] (float a, __m128 b) { return _mm_mul_ps (_mm_set1_ps (a), b); };
+                const __m128 a3 = _mm_add_ps (times (1.5f, _mm_sub_ps (y0, y1)), times (0.5f, _mm_sub_ps (y2, yMinus1)));
+                const __m128 a2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (yMinus1, times (2.5f, y0)), times (2.0f, y1)), times (0.5f, y2));
+                const __m128 a1 = times (0.5f, _mm_sub_ps (y1, yMinus1));
+                const __m128 cubic = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a3, fraction), a2), fraction), a1), fraction), y0);
+
+                std::array<float, 4> heard;
+                _mm_storeu_ps (heard.data(), cubic);
+                return heard;
+            }
+        }
+#endif
+        return { lines[0]->read (delays[0]), lines[1]->read (delays[1]), lines[2]->read (delays[2]), lines[3]->read (delays[3]) };
     }
 
     // Hands the last `count` samples written, in at most two runs (the line may have wrapped

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace
@@ -61,5 +64,34 @@ TEST (DelayLine, ProcessesWhatWasLastWrittenInPlaceAcrossTheWrap)
     EXPECT_EQ (runLengths, (std::vector<int> { 2, 2 }));
     for (int delay = 1; delay <= 5; ++delay)
         EXPECT_EQ (line.read ((float) delay), (8.0f - (float) delay) * (delay <= 4 ? 10.0f : 1.0f)) << "delay " << delay;
+}
+TEST (DelayLine, ReadsFourAtOnceAsOneAtATime)
+{
+    // Two lines written in step, read at every write position with delays across the whole
+    // line: at its ends, where the cubic reaches across the wrap, and clear of them.
+    using Line = DelayLine<DelayInterpolation::catmullRom>;
+    constexpr int size = 40;
+    Line first, second;
+    first.setSize (size);
+    second.setSize (size);
+    const std::array<const Line*, 4> lines = { &first, &second, &first, &second };
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f), delay (1.0f, (float) size - 2.0f);
+
+    for (int time = 0; time < 10 * size; ++time)
+    {
+        first.write (sample (random));
+        second.write (sample (random));
+
+        const std::array<float, 4> delays = { delay (random), delay (random), (float) (time % (size - 3) + 1), 1.5f + (float) (time % 7) };
+        const auto together = Line::readFour (lines, delays);
+
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const float alone = lines[k]->read (delays[k]);
+            ASSERT_EQ (std::memcmp (&together[k], &alone, sizeof (float)), 0) << "time " << time << ", delay " << delays[k];
+        }
+    }
 }
 } // namespace

@@ -662,7 +662,9 @@ void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left
         }
     }
 
-    RotorRing* const rings[2] = { &trebleRing, &bassRing };
+    // The two rings are written in step, so each sample's four reads (each element as each pickup
+    // hears it) run together.
+    const std::array<const RotorRing*, 4> rings = { &trebleRing, &bassRing, &trebleRing, &bassRing };
     float* const outputs[2] = { left, right };
 
     for (int j = 0; j < numSamples; ++j)
@@ -670,11 +672,13 @@ void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left
         trebleRing.write (highs[j]);
         bassRing.write (lows[j]);
 
+        const auto heard = RotorRing::readFour (rings, { delays[0][0][j], delays[1][0][j], delays[0][1][j], delays[1][1][j] });
+
         for (std::size_t channel = 0; channel < 2; ++channel)
         {
             float sum = 0.0f;
             for (std::size_t element = 0; element < 2; ++element)
-                sum += rings[element]->read (delays[element][channel][j]) * gains[element][channel][j];
+                sum += heard[2 * channel + element] * gains[element][channel][j];
 
             outputs[channel][j] = pickupDrive * sum;
         }
