@@ -51,37 +51,58 @@ public:
     // The sample `delay` samples behind the next write, so that a delay of 1 is the sample written
     // last; between samples as the interpolation reads. A whole delay must lie in 1 to the size; a
     // fractional one behind the write by up to the size, less the interpolation's reach.
-    float read (float delay) const
+    float read (float delay) const { return readBehind (writePosition, delay); }
+
+    // What read (delay) will give after each of the next numSamples writes, into out: for a delay
+    // longer than numSamples + 1, so that none of the reads reaches a sample those writes will
+    // write. The linear interpolation's reads run four at a time in SSE2 lanes where none of the
+    // four reaches across the line's end, through read()'s operations in its order.
+    void readAhead (float delay, int numSamples, float* out) const
     {
-        if constexpr (interpolation == DelayInterpolation::none)
+        int i = 0;
+#if PEDAL_HAS_SSE2
+        if constexpr (interpolation == DelayInterpolation::linear)
         {
-            int index = writePosition - (int) delay;
-            if (index < 0)
-                index += size;
-            return buffer[(std::size_t) index];
-        }
-        else
-        {
-            float position = (float) writePosition - delay;
-            while (position < 0.0f)
-                position += (float) size;
-
-            const int index = (int) position;
-            const float fraction = position - (float) index;
-
-            // Most reads lie clear of the line's ends and take their samples as they are; only
-            // those that reach across an end wrap each sample.
-            constexpr int reachBehind = interpolation == DelayInterpolation::linear ? 0 : 1;
-            constexpr int reachAhead = interpolation == DelayInterpolation::linear ? 1 : 2;
-
-            if (index >= reachBehind && index + reachAhead < size)
+            const __m128i laneOffsets = _mm_setr_epi32 (0, 1, 2, 3);
+            for (; i + 4 <= numSamples; i += 4)
             {
-                const float* const samples = buffer.data() + index;
-                return interpolate (samples[-reachBehind], samples[0], samples[1], samples[reachAhead], fraction);
-            }
+                const __m128i writes = _mm_add_epi32 (_mm_set1_epi32 (writePosition + i), laneOffsets);
+                const __m128i wrappedWrites = _mm_sub_epi32 (writes, _mm_and_si128 (_mm_cmpgt_epi32 (writes, _mm_set1_epi32 (size - 1)),
+                                                                                     _mm_set1_epi32 (size)));
+                const __m128 unwrapped = _mm_sub_ps (_mm_cvtepi32_ps (wrappedWrites), _mm_set1_ps (delay));
+                const __m128 behindStart = _mm_cmplt_ps (unwrapped, _mm_setzero_ps());
+                const __m128 position = _mm_or_ps (_mm_and_ps (behindStart, _mm_add_ps (unwrapped, _mm_set1_ps ((float) size))),
+                                                   _mm_andnot_ps (behindStart, unwrapped));
+                const __m128i index = _mm_cvttps_epi32 (position);
+                const __m128 fraction = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
 
-            return interpolate (at (index - reachBehind), at (index), at (index + 1), at (index + reachAhead), fraction);
+                const __m128i clearOfStart = _mm_cmpgt_epi32 (index, _mm_set1_epi32 (-1));
+                const __m128i clearOfEnd = _mm_cmplt_epi32 (index, _mm_set1_epi32 (size - 1));
+                if (_mm_movemask_ps (_mm_castsi128_ps (_mm_and_si128 (clearOfStart, clearOfEnd))) != 0xf)
+                {
+                    for (int lane = 0; lane < 4; ++lane)
+                        out[i + lane] = readBehind (wrapped (writePosition + i + lane), delay);
+                    continue;
+                }
+
+                alignas (16) std::int32_t indices[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+
+                // Each lane's two samples, y0 and y1, side by side, then gathered into columns.
+                const auto pairAt = [this] (std::int32_t at) {
+                    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (buffer.data() + at)));
+                };
+                const __m128 lanes01 = _mm_movelh_ps (pairAt (indices[0]), pairAt (indices[1]));
+                const __m128 lanes23 = _mm_movelh_ps (pairAt (indices[2]), pairAt (indices[3]));
+                const __m128 y0 = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (2, 0, 2, 0));
+                const __m128 y1 = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (3, 1, 3, 1));
+
+                _mm_storeu_ps (out + i, _mm_add_ps (y0, _mm_mul_ps (_mm_sub_ps (y1, y0), fraction)));
+            }
         }
+#endif
+        for (; i < numSamples; ++i)
+            out[i] = readBehind (wrapped (writePosition + i), delay);
     }
 
     // Four reads at once, the k-th from lines[k] at delays[k], each as read() gives it. The lines
@@ -144,6 +165,43 @@ public:
     const std::vector<float>& getSamples() const noexcept { return buffer; }
 
 private:
+    // read() as if the next write were at `position`.
+    float readBehind (int position, float delay) const
+    {
+        if constexpr (interpolation == DelayInterpolation::none)
+        {
+            int index = position - (int) delay;
+            if (index < 0)
+                index += size;
+            return buffer[(std::size_t) index];
+        }
+        else
+        {
+            float behind = (float) position - delay;
+            while (behind < 0.0f)
+                behind += (float) size;
+
+            const int index = (int) behind;
+            const float fraction = behind - (float) index;
+
+            // Most reads lie clear of the line's ends and take their samples as they are; only
+            // those that reach across an end wrap each sample.
+            constexpr int reachBehind = interpolation == DelayInterpolation::linear ? 0 : 1;
+            constexpr int reachAhead = interpolation == DelayInterpolation::linear ? 1 : 2;
+
+            if (index >= reachBehind && index + reachAhead < size)
+            {
+                const float* const samples = buffer.data() + index;
+                return interpolate (samples[-reachBehind], samples[0], samples[1], samples[reachAhead], fraction);
+            }
+
+            return interpolate (at (index - reachBehind), at (index), at (index + 1), at (index + reachAhead), fraction);
+        }
+    }
+
+    // A write position taken round the line once.
+    int wrapped (int position) const noexcept { return position >= size ? position - size : position; }
+
     // The value `fraction` of the way from y0 to y1; yMinus1 and y2 are the samples either side,
     // which only the cubic reads.
     static float interpolate ([[maybe_unused]] float yMinus1, float y0, float y1, [[maybe_unused]] float y2, float fraction)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -91,6 +92,35 @@ TEST (DelayLine, ReadsFourAtOnceAsOneAtATime)
         {
             const float alone = lines[k]->read (delays[k]);
             ASSERT_EQ (std::memcmp (&together[k], &alone, sizeof (float)), 0) << "time " << time << ", delay " << delays[k];
+        }
+    }
+}
+TEST (DelayLine, ReadsAheadWhatReadsWillGiveAfterTheNextWrites)
+{
+    // Runs of reads taken ahead from every write position, for delays up to the line's length:
+    // each must be what the read gives once the writes before it are made, bit for bit, across
+    // the wrap and at the line's end, where the linear reads take the sample at the start.
+    using Line = DelayLine<DelayInterpolation::linear>;
+    constexpr int size = 37;
+    Line line;
+    line.setSize (size);
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f), fraction (0.0f, 1.0f);
+
+    for (int time = 0; time < 8 * size; ++time)
+    {
+        const int numSamples = 1 + time % 17;
+        const float delay = std::min ((float) (numSamples + 2 + time % 19) + fraction (random), (float) size);
+
+        float ahead[17];
+        line.readAhead (delay, numSamples, ahead);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float now = line.read (delay);
+            ASSERT_EQ (std::memcmp (&ahead[i], &now, sizeof (float)), 0) << "time " << time << ", delay " << delay << ", read " << i;
+            line.write (sample (random));
         }
     }
 }

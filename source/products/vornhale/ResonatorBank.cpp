@@ -83,6 +83,12 @@ float ResonatorBank::process (float x, const std::array<float, count>& delays)
 
 void ResonatorBank::runTile (const float* input, float* sums, int numSamples, const std::array<float, count>& delays)
 {
+    // The taps one loop behind the writes. No read of the run reaches a sample written in it, so
+    // they are all taken ahead of the loops' recursions.
+    float taps[count][maxTile];
+    for (std::size_t resonator = 0; resonator < count; ++resonator)
+        lines[resonator].readAhead (delays[resonator], numSamples, taps[resonator]);
+
     float damped[count];
     std::copy (std::begin (dampState), std::end (dampState), damped);
 
@@ -92,11 +98,9 @@ void ResonatorBank::runTile (const float* input, float* sums, int numSamples, co
 
         for (std::size_t resonator = 0; resonator < count; ++resonator)
         {
-            // The tap one loop behind the write, through the loop's one-pole low-pass, fed back
-            // with the input.
-            auto& line = lines[resonator];
-            damped[resonator] += (line.read (delays[resonator]) - damped[resonator]) * dampCoeff;
-            line.write (damped[resonator] * feedback[resonator] + input[i]);
+            // The tap through the loop's one-pole low-pass, fed back with the input.
+            damped[resonator] += (taps[resonator][i] - damped[resonator]) * dampCoeff;
+            lines[resonator].write (damped[resonator] * feedback[resonator] + input[i]);
             sum += resonatorWeights[resonator] * damped[resonator];
         }
 
