@@ -1,5 +1,5 @@
 #include "HalfBandOversampler.h"
-#include "Sse2.h"
+#include "LanePair.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -8,101 +8,6 @@
 
 namespace
 {
-// Two floats computed lane by lane: in the low two lanes of an SSE register where there is one,
-// as two scalars elsewhere. Each lane rounds exactly as the scalar expression would.
-class FloatPair
-{
-public:
-    FloatPair() noexcept = default;
-
-    static FloatPair of (float low, float high) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return FloatPair (_mm_setr_ps (low, high, 0.0f, 0.0f));
-#else
-        return FloatPair (low, high);
-#endif
-    }
-
-    static FloatPair broadcast (float value) noexcept { return of (value, value); }
-
-    // The two floats at source[0] (low) and source[1] (high).
-    static FloatPair load (const float* source) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return FloatPair (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (source))));
-#else
-        return FloatPair (source[0], source[1]);
-#endif
-    }
-
-    void store (float* destination) const noexcept
-    {
-#if PEDAL_HAS_SSE2
-        _mm_store_sd (reinterpret_cast<double*> (destination), _mm_castps_pd (lanes));
-#else
-        destination[0] = lowLane;
-        destination[1] = highLane;
-#endif
-    }
-
-    float low() const noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return _mm_cvtss_f32 (lanes);
-#else
-        return lowLane;
-#endif
-    }
-
-    float high() const noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return _mm_cvtss_f32 (_mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (1, 1, 1, 1)));
-#else
-        return highLane;
-#endif
-    }
-
-    friend FloatPair operator+ (FloatPair a, FloatPair b) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return FloatPair (_mm_add_ps (a.lanes, b.lanes));
-#else
-        return FloatPair (a.lowLane + b.lowLane, a.highLane + b.highLane);
-#endif
-    }
-
-    friend FloatPair operator- (FloatPair a, FloatPair b) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return FloatPair (_mm_sub_ps (a.lanes, b.lanes));
-#else
-        return FloatPair (a.lowLane - b.lowLane, a.highLane - b.highLane);
-#endif
-    }
-
-    friend FloatPair operator* (FloatPair a, FloatPair b) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return FloatPair (_mm_mul_ps (a.lanes, b.lanes));
-#else
-        return FloatPair (a.lowLane * b.lowLane, a.highLane * b.highLane);
-#endif
-    }
-
-private:
-#if PEDAL_HAS_SSE2
-    explicit FloatPair (__m128 values) noexcept : lanes (values) {}
-
-    __m128 lanes;
-#else
-    FloatPair (float low, float high) noexcept : lowLane (low), highLane (high) {}
-
-    float lowLane, highLane;
-#endif
-};
-
 // One first-order allpass section of a polyphase branch, as JUCE runs it: y = a·x + s, then
 // s = x − a·y.
 template <typename Value>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/DoublePair.h"
+#include "framework/LanePair.h"
 
 #include <cmath>
 
