@@ -598,19 +598,30 @@ void VornhaleDSP::rotaryPickups (const float* x, const float* field, float* left
         syncSourceMode = &settings;
     }
 
-    // The crossover into the two elements' bands, and the rotors' angles.
+    // The crossover into the two elements' bands, and the rotors' angles. The rotors, the filter
+    // and the targets are copied into locals over the loop, so that what depends on the targets
+    // alone is worked out once and the states stay in registers.
     float lows[rotaryTile], highs[rotaryTile];
     double phases[2][rotaryTile];
+    StateVariableFilter crossover = crossoverLowPass;
+    Rotor treble = trebleRotor, bass = bassRotor;
+    const double trebleTarget = syncFrequency;
+    const double bassTarget = bassRotorSpeedRatio * syncFrequency;
+
     for (int j = 0; j < numSamples; ++j)
     {
-        lows[j] = crossoverLowPass.processLowPass (x[j]);
+        lows[j] = crossover.processLowPass (x[j]);
         highs[j] = x[j] - lows[j];
 
-        trebleRotor.update (syncFrequency, dt);
-        bassRotor.update (bassRotorSpeedRatio * syncFrequency, dt);
-        phases[0][j] = trebleRotor.phase;
-        phases[1][j] = bassRotor.phase;
+        treble.update (trebleTarget, dt);
+        bass.update (bassTarget, dt);
+        phases[0][j] = treble.phase;
+        phases[1][j] = bass.phase;
     }
+
+    crossoverLowPass = crossover;
+    trebleRotor = treble;
+    bassRotor = bass;
 
     struct Element
     {
