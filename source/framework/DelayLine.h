@@ -69,16 +69,8 @@ public:
                 const __m128i writes = _mm_add_epi32 (_mm_set1_epi32 (writePosition + i), laneOffsets);
                 const __m128i wrappedWrites = _mm_sub_epi32 (writes, _mm_and_si128 (_mm_cmpgt_epi32 (writes, _mm_set1_epi32 (size - 1)),
                                                                                      _mm_set1_epi32 (size)));
-                const __m128 unwrapped = _mm_sub_ps (_mm_cvtepi32_ps (wrappedWrites), _mm_set1_ps (delay));
-                const __m128 behindStart = _mm_cmplt_ps (unwrapped, _mm_setzero_ps());
-                const __m128 position = _mm_or_ps (_mm_and_ps (behindStart, _mm_add_ps (unwrapped, _mm_set1_ps ((float) size))),
-                                                   _mm_andnot_ps (behindStart, unwrapped));
-                const __m128i index = _mm_cvttps_epi32 (position);
-                const __m128 fraction = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
-
-                const __m128i clearOfStart = _mm_cmpgt_epi32 (index, _mm_set1_epi32 (-1));
-                const __m128i clearOfEnd = _mm_cmplt_epi32 (index, _mm_set1_epi32 (size - 1));
-                if (_mm_movemask_ps (_mm_castsi128_ps (_mm_and_si128 (clearOfStart, clearOfEnd))) != 0xf)
+                const auto lanes = lanePositions (_mm_cvtepi32_ps (wrappedWrites), _mm_set1_ps (delay), size);
+                if (! lanes.clearOfEnds)
                 {
                     for (int lane = 0; lane < 4; ++lane)
                         out[i + lane] = readBehind (wrapped (writePosition + i + lane), delay);
@@ -86,7 +78,7 @@ public:
                 }
 
                 alignas (16) std::int32_t indices[4];
-                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), lanes.index);
 
                 // Each lane's two samples, y0 and y1, side by side, then gathered into columns.
                 const auto pairAt = [this] (std::int32_t at) {
@@ -97,7 +89,7 @@ public:
                 const __m128 y0 = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (2, 0, 2, 0));
                 const __m128 y1 = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (3, 1, 3, 1));
 
-                _mm_storeu_ps (out + i, _mm_add_ps (y0, _mm_mul_ps (_mm_sub_ps (y1, y0), fraction)));
+                _mm_storeu_ps (out + i, _mm_add_ps (y0, _mm_mul_ps (_mm_sub_ps (y1, y0), lanes.fraction)));
             }
         }
 #endif
@@ -115,19 +107,11 @@ public:
         if constexpr (interpolation == DelayInterpolation::catmullRom)
         {
             const DelayLine& first = *lines[0];
-            const __m128 unwrapped = _mm_sub_ps (_mm_set1_ps ((float) first.writePosition), _mm_loadu_ps (delays.data()));
-            const __m128 behindStart = _mm_cmplt_ps (unwrapped, _mm_setzero_ps());
-            const __m128 position = _mm_or_ps (_mm_and_ps (behindStart, _mm_add_ps (unwrapped, _mm_set1_ps ((float) first.size))),
-                                               _mm_andnot_ps (behindStart, unwrapped));
-            const __m128i index = _mm_cvttps_epi32 (position);
-            const __m128 fraction = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
-
-            const __m128i clearOfStart = _mm_cmpgt_epi32 (index, _mm_setzero_si128());
-            const __m128i clearOfEnd = _mm_cmplt_epi32 (index, _mm_set1_epi32 (first.size - 2));
-            if (_mm_movemask_ps (_mm_castsi128_ps (_mm_and_si128 (clearOfStart, clearOfEnd))) == 0xf)
+            const auto lanes = lanePositions (_mm_set1_ps ((float) first.writePosition), _mm_loadu_ps (delays.data()), first.size);
+            if (lanes.clearOfEnds)
             {
                 alignas (16) std::int32_t indices[4];
-                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), lanes.index);
 
                 // Each lane's four samples, yMinus1 to y2, loaded as a row and turned into columns.
                 __m128 yMinus1 = _mm_loadu_ps (lines[0]->buffer.data() + indices[0] - 1);
@@ -140,6 +124,7 @@ public:
                 const __m128 a3 = _mm_add_ps (times (1.5f, _mm_sub_ps (y0, y1)), times (0.5f, _mm_sub_ps (y2, yMinus1)));
                 const __m128 a2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (yMinus1, times (2.5f, y0)), times (2.0f, y1)), times (0.5f, y2));
                 const __m128 a1 = times (0.5f, _mm_sub_ps (y1, yMinus1));
+                const __m128 fraction = lanes.fraction;
                 const __m128 cubic = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a3, fraction), a2), fraction), a1), fraction), y0);
 
                 std::array<float, 4> heard;
@@ -165,6 +150,37 @@ public:
     const std::vector<float>& getSamples() const noexcept { return buffer; }
 
 private:
+    // How many samples an interpolated read takes behind and ahead of the sample below its
+    // position.
+    static constexpr int reachBehind = interpolation == DelayInterpolation::catmullRom ? 1 : 0;
+    static constexpr int reachAhead = interpolation == DelayInterpolation::catmullRom ? 2 : 1;
+
+#if PEDAL_HAS_SSE2
+    // Four interpolated reads' positions, one per lane, as readBehind works them out from the
+    // write positions and delays: the sample below each position, the fraction beyond it, and
+    // whether every lane's samples lie clear of the line's ends.
+    struct LanePositions
+    {
+        __m128i index;
+        __m128 fraction;
+        bool clearOfEnds;
+    };
+
+    static LanePositions lanePositions (__m128 writePositions, __m128 delays, int size)
+    {
+        const __m128 unwrapped = _mm_sub_ps (writePositions, delays);
+        const __m128 behindStart = _mm_cmplt_ps (unwrapped, _mm_setzero_ps());
+        const __m128 position = _mm_or_ps (_mm_and_ps (behindStart, _mm_add_ps (unwrapped, _mm_set1_ps ((float) size))),
+                                           _mm_andnot_ps (behindStart, unwrapped));
+        const __m128i index = _mm_cvttps_epi32 (position);
+
+        const __m128i clearOfStart = _mm_cmpgt_epi32 (index, _mm_set1_epi32 (reachBehind - 1));
+        const __m128i clearOfEnd = _mm_cmplt_epi32 (index, _mm_set1_epi32 (size - reachAhead));
+        return { index, _mm_sub_ps (position, _mm_cvtepi32_ps (index)),
+                 _mm_movemask_ps (_mm_castsi128_ps (_mm_and_si128 (clearOfStart, clearOfEnd))) == 0xf };
+    }
+#endif
+
     // read() as if the next write were at `position`.
     float readBehind (int position, float delay) const
     {
@@ -186,9 +202,6 @@ private:
 
             // Most reads lie clear of the line's ends and take their samples as they are; only
             // those that reach across an end wrap each sample.
-            constexpr int reachBehind = interpolation == DelayInterpolation::linear ? 0 : 1;
-            constexpr int reachAhead = interpolation == DelayInterpolation::linear ? 1 : 2;
-
             if (index >= reachBehind && index + reachAhead < size)
             {
                 const float* const samples = buffer.data() + index;

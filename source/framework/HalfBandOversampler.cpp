@@ -17,7 +17,6 @@ Value allpass (Value x, Value alpha, Value& state) noexcept
     state = x - alpha * y;
     return y;
 }
-} // namespace
 
 // The two allpass chains of one half-band filter. JUCE's design gives the direct chain either as
 // many sections as the delayed one or one more; the sections both chains have run paired, the
@@ -132,6 +131,7 @@ private:
     bool hasDirectOnlySection = false;
     float directOnlyAlpha = 0.0f, directOnlyState = 0.0f;
 };
+} // namespace
 
 // One 2x stage: its filter up, its filter down, and the buffer of its output at the doubled rate.
 class HalfBandOversampler::Stage
@@ -190,7 +190,7 @@ private:
     std::vector<float> buffer;
 };
 
-HalfBandOversampler::HalfBandOversampler (int numStages) : factor (1 << numStages)
+HalfBandOversampler::HalfBandOversampler (int numStages)
 {
     for (int index = 0; index < numStages; ++index)
         stages.emplace_back (index);
@@ -202,6 +202,11 @@ HalfBandOversampler::HalfBandOversampler (int numStages) : factor (1 << numStage
 }
 
 HalfBandOversampler::~HalfBandOversampler() = default;
+
+int HalfBandOversampler::getFactor() const noexcept
+{
+    return 1 << (int) stages.size();
+}
 
 void HalfBandOversampler::prepare (int maxBlockSize)
 {

@@ -31,7 +31,7 @@ public:
     // Downsamples the upsampled block of numSamples times the factor into output.
     void processSamplesDown (float* output, int numSamples);
 
-    int getFactor() const noexcept { return factor; }
+    int getFactor() const noexcept;
 
     // Latency of the round trip at the base rate, as JUCE's oversampler reports it for the same
     // filters (not rounded).
@@ -41,6 +41,5 @@ private:
     class Stage;
 
     std::vector<Stage> stages;
-    int factor = 1;
     float latency = 0.0f;
 };
