@@ -18,6 +18,7 @@ add_library(vornhale_juce_host_build STATIC)
 target_link_libraries(vornhale_juce_host_build
     PRIVATE ${host_modules}
     PUBLIC juce::juce_recommended_config_flags)
+pedal_link_juce_module_library(vornhale_juce_host_build pedal_juce_shared)
 
 target_compile_definitions(vornhale_juce_host_build PUBLIC
     ${VORNHALE_JUCE_DEFINITIONS}

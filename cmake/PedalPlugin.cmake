@@ -18,6 +18,14 @@
 
 set(PEDAL_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
+# The JUCE settings every pedal's plug-in has besides VORNHALE_JUCE_DEFINITIONS. The framework, which
+# all the plug-ins share, is compiled with them too.
+set(PEDAL_PLUGIN_JUCE_DEFINITIONS
+    # The standalone app plays through JACK as well as ALSA; JACK's library is opened when used.
+    JUCE_JACK=1
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0)
+
 function(pedal_add_plugin target)
     cmake_parse_arguments(PEDAL ""
         "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;DEFINITION_HEADER;DEFINITION_FACTORY"
@@ -64,18 +72,12 @@ function(pedal_add_plugin target)
 
     target_sources(${target} PRIVATE "${generated}/${target}PluginEntry.cpp")
     target_link_libraries(${target}
-        PRIVATE
-            pedal_framework
-            ${target}_product
-            juce::juce_audio_processors
-            juce::juce_audio_utils
-            juce::juce_dsp
-            juce::juce_gui_basics
-        PUBLIC
-            juce::juce_recommended_config_flags)
+        PRIVATE ${target}_product ${PEDAL_PLUGIN_JUCE_MODULES}
+        PUBLIC juce::juce_recommended_config_flags)
+    pedal_link_juce_module_library(${target} pedal_framework)
+    pedal_link_juce_module_library(${target} pedal_juce_shared)
 
-    get_target_property(framework_sources pedal_framework INTERFACE_SOURCES)
-    set(own_sources ${framework_sources} ${product_sources} "${generated}/${target}PluginEntry.cpp")
+    set(own_sources ${product_sources} "${generated}/${target}PluginEntry.cpp")
     vornhale_enable_warnings(${own_sources})
 
     if(VORNHALE_FUZZING)
@@ -87,10 +89,7 @@ function(pedal_add_plugin target)
         # Debian's JUCE names the LV2 URI after the plug-in before JUCE's own settings are read;
         # given here, the URI comes first.
         JucePlugin_LV2URI="${PEDAL_LV2_URI}"
-        # The standalone app plays through JACK as well as ALSA; JACK's library is opened when used.
-        JUCE_JACK=1
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0)
+        ${PEDAL_PLUGIN_JUCE_DEFINITIONS})
 
     # Consumers (tests, benchmarks, tools) include the same headers with the same settings the
     # library was compiled with.
