@@ -26,6 +26,11 @@ set(PEDAL_PLUGIN_JUCE_DEFINITIONS
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0)
 
+# The JUCE modules that the plug-ins share but a host compiles with settings of its own (the plug-in
+# formats it hosts, its audio codecs): built once for all the pedals' plug-ins.
+pedal_add_juce_module_library(pedal_plugin_juce juce_audio_processors juce_audio_formats)
+target_compile_definitions(pedal_plugin_juce PRIVATE ${VORNHALE_JUCE_DEFINITIONS} ${PEDAL_PLUGIN_JUCE_DEFINITIONS})
+
 function(pedal_add_plugin target)
     cmake_parse_arguments(PEDAL ""
         "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;DEFINITION_HEADER;DEFINITION_FACTORY"
@@ -72,9 +77,9 @@ function(pedal_add_plugin target)
 
     target_sources(${target} PRIVATE "${generated}/${target}PluginEntry.cpp")
     target_link_libraries(${target}
-        PRIVATE ${target}_product ${PEDAL_PLUGIN_JUCE_MODULES}
+        PRIVATE pedal_framework ${target}_product ${PEDAL_PLUGIN_JUCE_MODULES}
         PUBLIC juce::juce_recommended_config_flags)
-    pedal_link_juce_module_library(${target} pedal_framework)
+    pedal_link_juce_module_library(${target} pedal_plugin_juce)
     pedal_link_juce_module_library(${target} pedal_juce_shared)
 
     set(own_sources ${product_sources} "${generated}/${target}PluginEntry.cpp")

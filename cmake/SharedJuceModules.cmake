@@ -4,13 +4,15 @@
 # library of JUCE modules that those targets link. What reads a target's own settings stays with the
 # target: the plug-in wrappers, juce_audio_devices (JACK's client is named after the plug-in; the
 # host has no JACK), juce_audio_processors and juce_audio_formats (the host's plug-in formats and
-# FLAC; the framework builds them once for all the plug-ins), and juce_gui_basics where it names
-# the plug-in to the platform's accessibility (Windows and macOS).
+# FLAC; the plug-ins share one build of them), and juce_gui_basics where it names the plug-in to
+# the platform's accessibility (Windows and macOS).
 #
+#   pedal_compile_as_plugin_code (<target>)
+#       <target> is compiled as a pedal's plug-in code is: against the modules a plug-in links (so
+#       that it sees the same set available), position-independent, symbols hidden. It compiles
+#       none of JUCE's sources.
 #   pedal_add_juce_module_library (<library> <modules...>)
-#       An object library that compiles these modules' sources, and no other module's, as a pedal's
-#       plug-in compiles them: linked to the same modules (so that it sees the same set available),
-#       position-independent, symbols hidden.
+#       An object library, compiled as plug-in code, that compiles these modules' sources.
 #   pedal_link_juce_module_library (<target> <library>)
 #       <target> links <library> and no longer compiles the library's modules itself.
 
@@ -35,20 +37,24 @@ endforeach()
 # The modules a pedal's plug-in links.
 set(PEDAL_PLUGIN_JUCE_MODULES juce::juce_audio_processors juce::juce_audio_utils juce::juce_dsp juce::juce_gui_basics)
 
-function(pedal_add_juce_module_library library)
-    set(elsewhere ${PEDAL_ALL_JUCE_MODULES})
-    list(REMOVE_ITEM elsewhere ${ARGN})
-    add_library(${library} OBJECT)
-    target_link_libraries(${library}
+function(pedal_compile_as_plugin_code target)
+    target_link_libraries(${target}
         PRIVATE ${PEDAL_PLUGIN_JUCE_MODULES}
         PUBLIC juce::juce_recommended_config_flags)
-    set_target_properties(${library} PROPERTIES
-        PEDAL_JUCE_MODULES "${ARGN}"
-        PEDAL_JUCE_MODULES_ELSEWHERE "${elsewhere}"
+    set_target_properties(${target} PROPERTIES
+        PEDAL_JUCE_MODULES_ELSEWHERE "${PEDAL_ALL_JUCE_MODULES}"
         POSITION_INDEPENDENT_CODE ON
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+function(pedal_add_juce_module_library library)
+    add_library(${library} OBJECT)
+    pedal_compile_as_plugin_code(${library})
+    set(elsewhere ${PEDAL_ALL_JUCE_MODULES})
+    list(REMOVE_ITEM elsewhere ${ARGN})
+    set_target_properties(${library} PROPERTIES PEDAL_JUCE_MODULES "${ARGN}" PEDAL_JUCE_MODULES_ELSEWHERE "${elsewhere}")
 endfunction()
 
 function(pedal_link_juce_module_library target library)
