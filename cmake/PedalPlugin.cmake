@@ -27,7 +27,8 @@ set(PEDAL_PLUGIN_JUCE_DEFINITIONS
     JUCE_USE_OGGVORBIS=0)
 
 # The JUCE modules that the plug-ins share but a host compiles with settings of its own (the plug-in
-# formats it hosts, its audio codecs): built once for all the pedals' plug-ins.
+# formats it hosts, its audio codecs): built once for all the pedals' plug-ins. They read which
+# forms a plug-in is built in only for AU, AAX and ARA, which no pedal is built for.
 pedal_add_juce_module_library(pedal_plugin_juce juce_audio_processors juce_audio_formats)
 target_compile_definitions(pedal_plugin_juce PRIVATE ${VORNHALE_JUCE_DEFINITIONS} ${PEDAL_PLUGIN_JUCE_DEFINITIONS})
 
@@ -38,6 +39,12 @@ function(pedal_add_plugin target)
 
     if(NOT PEDAL_FORMATS)
         set(PEDAL_FORMATS ${VORNHALE_FORMATS})
+    endif()
+    set(other_forms ${PEDAL_FORMATS})
+    list(REMOVE_ITEM other_forms VST3 LV2 Standalone)
+    if(other_forms)
+        message(FATAL_ERROR "${target}: ${other_forms}: a pedal is built as VST3, LV2 or Standalone; "
+            "other forms need juce_audio_processors compiled for the plug-in (pedal_plugin_juce)")
     endif()
 
     juce_add_plugin(${target}

@@ -1,10 +1,14 @@
 # A pedal's command-line tools, each built for one product, from whose definition it takes the
 # product. The tools' sources are libraries of sources (tools/), compiled into each product's tool;
-# the tools land in the build folder's tools/.
+# the tools land in the build folder's tools/. The sanitizer builds make only the render tool, which
+# their tests run; the release build compiles the others.
 
 # pedal_add_editor_snapshot (<Target> <command>): renders the product's real editor to a PNG
 # without a host or a display, from the plug-in's shared code.
 function(pedal_add_editor_snapshot target command)
+    if(VORNHALE_SANITIZERS)
+        return()
+    endif()
     add_executable(${command})
     set_target_properties(${command} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
     target_link_libraries(${command} PRIVATE ${target} pedal_editor_snapshot_tool pedal_tool_common)
@@ -41,6 +45,9 @@ endfunction()
 # render tool's product on guitar, bass and drum phrases with an EBU R128 loudness meter, and
 # prints the README's table.
 function(pedal_add_preset_report renderCommand command)
+    if(VORNHALE_SANITIZERS)
+        return()
+    endif()
     add_executable(${command})
     set_target_properties(${command} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
     target_link_libraries(${command} PRIVATE ${renderCommand}_core pedal_preset_report_tool)

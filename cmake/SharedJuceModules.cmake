@@ -1,11 +1,13 @@
 # JUCE compiles a module's sources into every target that links the module: in a build folder with
 # two pedals and a host library, each large module was compiled three times over. A module whose
 # compiled code is the same whichever pedal or host links it is compiled once here instead, in a
-# library of JUCE modules that those targets link. What reads a target's own settings stays with the
-# target: the plug-in wrappers, juce_audio_devices (JACK's client is named after the plug-in; the
-# host has no JACK), juce_audio_processors and juce_audio_formats (the host's plug-in formats and
-# FLAC; the plug-ins share one build of them), and juce_gui_basics where it names the plug-in to
-# the platform's accessibility (Windows and macOS).
+# library of JUCE modules that those targets link: the modules listed below read none of the
+# settings in which the targets differ (with JUCE 8.0.6, each one's object file is the same bytes
+# whichever of them compiles it). What reads a target's own settings stays with the target: the
+# plug-in wrappers, juce_audio_devices (JACK's client is named after the plug-in; the host has no
+# JACK), juce_audio_processors and juce_audio_formats (the host's plug-in formats and FLAC; the
+# plug-ins share one build of them), and juce_gui_basics where it names the plug-in to the
+# platform's accessibility (Windows and macOS).
 #
 #   pedal_compile_as_plugin_code (<target>)
 #       <target> is compiled as a pedal's plug-in code is: against the modules a plug-in links (so
