@@ -17,7 +17,7 @@ endfunction()
 # engine's floating-point flags) is compiled on its own, as CMake keeps such files out of batches.
 # Editing one file recompiles its batch: turn the option off for quicker rebuilds while working on
 # a few files.
-option(VORNHALE_UNITY_BUILD "Compile the test programs, benchmarks and tools in batches of eight files" ON)
+option(VORNHALE_UNITY_BUILD "Compile the framework, the test programs, benchmarks and tools in batches of eight files" ON)
 
 function(vornhale_enable_own_target target)
     if(MSVC)
