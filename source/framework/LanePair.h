@@ -52,6 +52,32 @@ struct Sse2<float>
 } // namespace lane_pair_detail
 #endif
 
+// The same operations on two scalars, for processors without SSE2.
+namespace lane_pair_detail
+{
+template <typename T>
+struct Scalar
+{
+    struct Register
+    {
+        T low, high;
+    };
+    static Register set (T low, T high) noexcept { return { low, high }; }
+    static Register load (const T* source) noexcept { return { source[0], source[1] }; }
+    static void store (Register r, T* destination) noexcept
+    {
+        destination[0] = r.low;
+        destination[1] = r.high;
+    }
+    static T low (Register r) noexcept { return r.low; }
+    static T high (Register r) noexcept { return r.high; }
+    static Register add (Register a, Register b) noexcept { return { a.low + b.low, a.high + b.high }; }
+    static Register subtract (Register a, Register b) noexcept { return { a.low - b.low, a.high - b.high }; }
+    static Register multiply (Register a, Register b) noexcept { return { a.low * b.low, a.high * b.high }; }
+    static bool eitherMagnitudeAbove (Register r, T limit) noexcept { return std::abs (r.low) > limit || std::abs (r.high) > limit; }
+};
+} // namespace lane_pair_detail
+
 // Two values of type T (double or float) computed lane by lane, in one SSE2 register where the
 // processor has it (the x86-64 baseline) and as two scalars elsewhere. Each lane goes through
 // exactly the operations a scalar expression would, so a sum of products written with pairs
@@ -62,106 +88,36 @@ class LanePair
 public:
     LanePair() noexcept = default;
 
-    static LanePair of (T low, T high) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return LanePair (Operations::set (low, high));
-#else
-        return LanePair (low, high);
-#endif
-    }
-
+    static LanePair of (T low, T high) noexcept { return LanePair (Operations::set (low, high)); }
     static LanePair broadcast (T value) noexcept { return of (value, value); }
 
     // The two values at source[0] (the low lane) and source[1] (the high lane).
-    static LanePair load (const T* source) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return LanePair (Operations::load (source));
-#else
-        return LanePair (source[0], source[1]);
-#endif
-    }
+    static LanePair load (const T* source) noexcept { return LanePair (Operations::load (source)); }
 
     // Writes the low lane to destination[0] and the high lane to destination[1].
-    void store (T* destination) const noexcept
-    {
-#if PEDAL_HAS_SSE2
-        Operations::store (lanes, destination);
-#else
-        destination[0] = lowLane;
-        destination[1] = highLane;
-#endif
-    }
+    void store (T* destination) const noexcept { Operations::store (lanes, destination); }
 
-    T low() const noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return Operations::low (lanes);
-#else
-        return lowLane;
-#endif
-    }
+    T low() const noexcept { return Operations::low (lanes); }
+    T high() const noexcept { return Operations::high (lanes); }
 
-    T high() const noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return Operations::high (lanes);
-#else
-        return highLane;
-#endif
-    }
-
-    friend LanePair operator+ (LanePair a, LanePair b) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return LanePair (Operations::add (a.lanes, b.lanes));
-#else
-        return LanePair (a.lowLane + b.lowLane, a.highLane + b.highLane);
-#endif
-    }
-
-    friend LanePair operator- (LanePair a, LanePair b) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return LanePair (Operations::subtract (a.lanes, b.lanes));
-#else
-        return LanePair (a.lowLane - b.lowLane, a.highLane - b.highLane);
-#endif
-    }
-
-    friend LanePair operator* (LanePair a, LanePair b) noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return LanePair (Operations::multiply (a.lanes, b.lanes));
-#else
-        return LanePair (a.lowLane * b.lowLane, a.highLane * b.highLane);
-#endif
-    }
+    friend LanePair operator+ (LanePair a, LanePair b) noexcept { return LanePair (Operations::add (a.lanes, b.lanes)); }
+    friend LanePair operator- (LanePair a, LanePair b) noexcept { return LanePair (Operations::subtract (a.lanes, b.lanes)); }
+    friend LanePair operator* (LanePair a, LanePair b) noexcept { return LanePair (Operations::multiply (a.lanes, b.lanes)); }
 
     // Whether either lane's magnitude is above the limit. A NaN lane is not, as with a scalar
     // comparison.
-    bool eitherMagnitudeAbove (T limit) const noexcept
-    {
-#if PEDAL_HAS_SSE2
-        return Operations::eitherMagnitudeAbove (lanes, limit);
-#else
-        return std::abs (lowLane) > limit || std::abs (highLane) > limit;
-#endif
-    }
+    bool eitherMagnitudeAbove (T limit) const noexcept { return Operations::eitherMagnitudeAbove (lanes, limit); }
 
 private:
 #if PEDAL_HAS_SSE2
     using Operations = lane_pair_detail::Sse2<T>;
+#else
+    using Operations = lane_pair_detail::Scalar<T>;
+#endif
 
     explicit LanePair (typename Operations::Register values) noexcept : lanes (values) {}
 
     typename Operations::Register lanes;
-#else
-    LanePair (T low, T high) noexcept : lowLane (low), highLane (high) {}
-
-    T lowLane, highLane;
-#endif
 };
 
 using DoublePair = LanePair<double>;

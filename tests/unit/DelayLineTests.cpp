@@ -66,6 +66,7 @@ TEST (DelayLine, ProcessesWhatWasLastWrittenInPlaceAcrossTheWrap)
     for (int delay = 1; delay <= 5; ++delay)
         EXPECT_EQ (line.read ((float) delay), (8.0f - (float) delay) * (delay <= 4 ? 10.0f : 1.0f)) << "delay " << delay;
 }
+
 TEST (DelayLine, ReadsFourAtOnceAsOneAtATime)
 {
     // Two lines written in step, read at every write position with delays across the whole
@@ -95,6 +96,7 @@ TEST (DelayLine, ReadsFourAtOnceAsOneAtATime)
         }
     }
 }
+
 TEST (DelayLine, ReadsAheadWhatReadsWillGiveAfterTheNextWrites)
 {
     // Runs of reads taken ahead from every write position, for delays up to the line's length:
