@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 // Last: its macros (None, Bool, Status) would rename what the headers above declare.
 #include <X11/Xlib.h>
@@ -454,4 +455,58 @@ TEST (ClapForm, EditorOpensInTheHostsX11WindowAtTheVst3sSizeAndClosesCleanly)
 
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
+}
+
+// free-audio's clap-info, which host makers use to read a CLAP, when the workplace keeps it: it must
+// load the module, create the plug-in and list what it offers, with nothing said on the side (its
+// output must be JSON alone).
+namespace
+{
+juce::var runClapInfo (const juce::StringArray& options)
+{
+    juce::StringArray command { juce::String (std::getenv ("VORNHALE_CLAP_INFO")) };
+    command.addArray (options);
+    command.add (VORNHALE_CLAP_MODULE);
+
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        throw std::runtime_error ("cannot run " + command.joinIntoString (" ").toStdString());
+
+    const auto output = process.readAllProcessOutput();
+    EXPECT_TRUE (process.waitForProcessToFinish (60000));
+    EXPECT_EQ (process.getExitCode(), 0u) << output;
+
+    juce::var json;
+    const auto parsed = juce::JSON::parse (output, json);
+    EXPECT_TRUE (parsed.wasOk()) << parsed.getErrorMessage() << "\n" << output;
+    return json;
+}
+} // namespace
+
+TEST (ClapForm, ClapInfoListsItWithoutComplaint)
+{
+    const auto* tool = std::getenv ("VORNHALE_CLAP_INFO");
+    if (tool == nullptr || *tool == '\0')
+        GTEST_SKIP() << "Skipped: set VORNHALE_CLAP_INFO to free-audio's clap-info to run it.";
+
+    const auto info = runClapInfo ({});
+    ASSERT_EQ (static_cast<int> (info["plugin_count"]), 1);
+    const auto plugin = info["plugins"][0];
+    EXPECT_EQ (plugin["descriptor"]["id"].toString(), clapId);
+
+    const auto extensions = plugin["extensions"];
+    for (const auto* name : { "clap.params", "clap.audio-ports", "clap.audio-ports-config", "clap.latency", "clap.tail",
+                              "clap.state", "clap.gui", "clap.preset-load/2" })
+        EXPECT_TRUE (static_cast<bool> (extensions[name]["implemented"])) << name;
+    EXPECT_EQ (static_cast<size_t> (static_cast<int> (extensions["clap.params"]["param-count"])), product().parameters.size());
+    EXPECT_EQ (static_cast<int> (extensions["clap.audio-ports"]["input-port-count"]), 1);
+    EXPECT_EQ (static_cast<int> (extensions["clap.audio-ports"]["output-port-count"]), 1);
+
+    const auto discovery = runClapInfo ({ "--preset-discovery" })["preset-discovery"];
+    EXPECT_TRUE (static_cast<bool> (discovery["implements-preset-discovery"]));
+    const auto* listed = discovery["providers"][0]["locations"][0]["presets"].getArray();
+    ASSERT_NE (listed, nullptr);
+    ASSERT_EQ (static_cast<size_t> (listed->size()), product().factoryPresets.size());
+    for (size_t index = 0; index < product().factoryPresets.size(); ++index)
+        EXPECT_EQ ((*listed)[static_cast<int> (index)]["name"].toString(), product().factoryPresets[index].name);
 }
