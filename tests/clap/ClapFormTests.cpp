@@ -1,5 +1,6 @@
 #include "ClapTestHost.h"
 
+#include "AllocationCounter.h"
 #include "ComponentState.h"
 #include "HostedPlugin.h"
 #include "Product.h"
@@ -304,6 +305,41 @@ TEST (ClapForm, ParameterEventsWhileProcessingTakeEffectAsInTheVst3)
     // The change is heard: without it, the same render differs.
     const auto unchanged = renderClap (clapModule(), settings, sampleRate, blockSize, input);
     EXPECT_NE (unchanged.audio, clap.audio);
+}
+
+TEST (ClapForm, ProcessingThroughTheWrapperAllocatesNothing)
+{
+    // Blocks of many lengths in both layouts, with every parameter moving: the lever through its
+    // modes, the footswitch off and on again.
+    for (const auto* layout : { "Stereo", "Mono" })
+    {
+        SCOPED_TRACE (layout);
+        clap_test::Instance clap (clapModule(), clapId);
+        clap.chooseAudioPortsConfig (layout);
+        clap.countAllocationsWith (allocationCount);
+
+        // The counter sees the module's allocations: preparing allocates the engine's buffers.
+        const auto beforeActivating = allocationCount();
+        clap.activate (48000.0, 512);
+        EXPECT_GT (allocationCount(), beforeActivating);
+
+        const auto& specs = product().parameters;
+        std::vector<clap_test::ParameterChange> changes;
+        for (uint32_t block = 0; block < 40; ++block)
+            for (size_t slot = 0; slot < specs.size(); ++slot)
+            {
+                const auto top = specs[slot].choices.isEmpty() ? 1.0 : specs[slot].choices.size() - 1.0;
+                changes.push_back ({ clapIdOf (clap, slot), std::fmod (0.37 * (block + slot), 1.0) * top, block * 97 + static_cast<uint32_t> (slot) });
+            }
+        for (uint32_t block = 0; block < 40; block += 13)
+            changes.push_back ({ clapIdOf (clap, specs.size() - 1), block % 2 == 0 ? 0.0 : 1.0, block * 97 + 50 });
+
+        auto audio = channelsOf (makeTestSignal (std::string (layout) == "Mono" ? 1 : 2, 40 * 97, 48000.0));
+        for (const uint32_t blockSize : { 1u, 97u, 512u })
+            clap.process (audio, blockSize, changes);
+
+        EXPECT_EQ (clap.heard().allocationsWhileProcessing, 0);
+    }
 }
 
 TEST (ClapForm, FlushWhileNotProcessingSetsTheValues)

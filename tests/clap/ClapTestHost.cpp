@@ -271,9 +271,12 @@ void Instance::process (Channels& audio, uint32_t blockSize, const std::vector<P
         InputEvents events (changes, static_cast<int64_t> (start), length);
         const clap_process process { framesProcessed, length, nullptr, &in, &out, 1, 1, &events.list, &discardedOutput };
 
+        const auto allocationsBefore = allocationCounter != nullptr ? allocationCounter() : 0;
         hostSide->inProcess = true;
         const auto status = handle->process (handle, &process);
         hostSide->inProcess = false;
+        if (allocationCounter != nullptr)
+            hostSide->allocationsWhileProcessing += allocationCounter() - allocationsBefore;
 
         if (status == CLAP_PROCESS_ERROR)
             fail ("the plug-in failed to process");

@@ -74,6 +74,10 @@ public:
     // frame (counted from the start of `audio`).
     void process (Channels& audio, uint32_t blockSize, const std::vector<ParameterChange>& changes = {});
 
+    // From then on, counts what the plug-in allocates inside its process calls on this thread,
+    // with the test program's own counter (heard().allocationsWhileProcessing).
+    void countAllocationsWith (long long (*counter)()) { allocationCounter = counter; }
+
     std::vector<uint8_t> saveState() const;
     bool loadState (const std::vector<uint8_t>&);
 
@@ -89,6 +93,7 @@ public:
         std::vector<clap_id> timers;
         std::vector<int> fileDescriptors;
         bool guiClosed = false;
+        long long allocationsWhileProcessing = 0;
     };
     const Heard& heard() const;
 
@@ -103,6 +108,7 @@ private:
     const clap_plugin* handle = nullptr;
     bool active = false;
     int64_t framesProcessed = 0;
+    long long (*allocationCounter)() = nullptr;
 };
 
 // The presets a preset-discovery factory declares, as an indexer reads them.
