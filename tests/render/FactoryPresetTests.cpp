@@ -6,6 +6,7 @@
 #include "FactoryPresets.h"
 #include "MemoryRender.h"
 #include "PluginSession.h"
+#include "PresetMetaInfo.h"
 #include "Product.h"
 
 #include <cmath>
@@ -57,6 +58,14 @@ void expectSetTo (juce::AudioPluginInstance& plugin, const PresetSpec& preset)
 TEST (FactoryPresets, FilesAreTheSameFromRunToRunAndLoadWithExactlyTheirValues)
 {
     const ScratchFolder folder;
+
+    // What an earlier layout left (a folder per category), with a user's own preset beside it.
+    const auto& first = product().factoryPresets.front();
+    const auto earlierCopy = folder.file ("first").getChildFile (first.category).getChildFile (first.name + ".vstpreset");
+    const auto usersOwn = folder.file ("first").getChildFile ("Drive").getChildFile ("My Own.vstpreset");
+    ASSERT_TRUE (earlierCopy.create() && earlierCopy.replaceWithText ("an earlier copy"));
+    ASSERT_TRUE (usersOwn.create() && usersOwn.replaceWithText ("a user's preset"));
+
     for (const auto* name : { "first", "second" })
     {
         const auto run = runTool ({ "--write-factory-presets", folder.file (name).getFullPathName(), "--quiet" });
@@ -72,15 +81,29 @@ TEST (FactoryPresets, FilesAreTheSameFromRunToRunAndLoadWithExactlyTheirValues)
     for (const auto& preset : product().factoryPresets)
     {
         SCOPED_TRACE (preset.name);
-        const auto file = FactoryPresets::fileIn (folder.file ("first"), preset);
+        // Directly in the plug-in's folder, where every host looks, with the category inside.
+        const auto file = folder.file ("first").getChildFile (preset.name + ".vstpreset");
+        ASSERT_EQ (FactoryPresets::fileIn (folder.file ("first"), preset), file);
         ASSERT_TRUE (file.existsAsFile());
         EXPECT_EQ (bytesOf (file), bytesOf (FactoryPresets::fileIn (folder.file ("second"), preset)));
+
+        const auto metaInfo = PresetMetaInfo::attributesOf (bytesOf (file));
+        EXPECT_EQ (metaInfo["Name"], preset.name);
+        EXPECT_EQ (metaInfo["MusicalCategory"], preset.category);
+        EXPECT_EQ (metaInfo["PlugInName"], "Vornhale");
+        EXPECT_EQ (metaInfo["PlugInCategory"], "Fx|Distortion");
 
         session.apply (elsewhere);
         session.loadPreset (file);
 
         expectSetTo (plugin, preset);
     }
+
+    // The earlier layout's copy is gone, with its folder; the user's preset and its folder stay.
+    EXPECT_FALSE (earlierCopy.exists());
+    EXPECT_FALSE (earlierCopy.getParentDirectory().exists());
+    EXPECT_EQ (usersOwn.loadFileAsString(), "a user's preset");
+    EXPECT_EQ (folder.file ("second").findChildFiles (juce::File::findDirectories, false).size(), 0);
 }
 
 TEST (FactoryPresets, TheRendererTakesThemByNameAndListsThem)

@@ -301,8 +301,8 @@ Options:
   --list-parameters      show the plug-in's parameters and their values
   --list-presets         list the factory presets with their categories
   --write-factory-presets FOLDER
-                         write the factory presets: VST3 preset files, a folder per category, or
-                         with an LV2 plug-in an LV2 preset bundle
+                         write the factory presets: VST3 preset files, one per preset with its
+                         category inside it, or with an LV2 plug-in an LV2 preset bundle
   --help                 show this text
 
 Exit status: 0 done, 2 usage or parameter error, 3 input or preset unreadable, 4 plug-in will

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "PluginSession.h"
+#include "PresetMetaInfo.h"
 #include "Product.h"
 #include "RenderError.h"
 
@@ -50,7 +51,7 @@ juce::String describeAll()
 
 juce::File fileIn (const juce::File& folder, const PresetSpec& preset)
 {
-    return folder.getChildFile (preset.category).getChildFile (preset.name + ".vstpreset");
+    return folder.getChildFile (preset.name + ".vstpreset");
 }
 
 namespace
@@ -138,6 +139,36 @@ void writeLv2Bundle (const juce::File& folder, PluginSession& session, const Ren
     pendingManifest.write (juce::MemoryBlock (manifest.toRawUTF8(), manifest.getNumBytesAsUTF8()));
     pendingManifest.commit();
 }
+// The preset file as the plug-in saves it, with the preset's name and category in its
+// meta-information.
+juce::MemoryBlock withMetaInfo (PluginSession& session, const PresetSpec& preset)
+{
+    juce::StringPairArray attributes;
+    attributes.set ("Name", preset.name);
+    attributes.set ("MusicalCategory", preset.category);
+    attributes.set ("PlugInName", product().displayName);
+    attributes.set ("PlugInCategory", session.processor().getPluginDescription().category);
+
+    try
+    {
+        return PresetMetaInfo::withAttributes (session.createPreset(), attributes);
+    }
+    catch (const std::invalid_argument&)
+    {
+        throw RenderError (ExitCode::plugin, session.processor().getName() + " saved no VST3 preset file for " + preset.name);
+    }
+}
+
+// Earlier versions wrote a folder per category, which hosts that look into subfolders would list
+// beside the new file. Only the factory preset's own copy goes, and its folder only if nothing
+// else (a user's preset, say) is left in it.
+void removeEarlierCopy (const juce::File& folder, const PresetSpec& preset)
+{
+    const auto categoryFolder = folder.getChildFile (preset.category);
+    categoryFolder.getChildFile (preset.name + ".vstpreset").deleteFile();
+    if (categoryFolder.isDirectory() && categoryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        categoryFolder.deleteFile();
+}
 } // namespace
 
 void writeAll (const juce::File& folder, const RenderOptions& options)
@@ -149,17 +180,18 @@ void writeAll (const juce::File& folder, const RenderOptions& options)
         return;
     }
 
+    if (! folder.createDirectory())
+        throw RenderError (ExitCode::output, "cannot create the folder " + quoted (folder));
+
     for (const auto& preset : product().factoryPresets)
     {
-        const auto file = fileIn (folder, preset);
-        if (! file.getParentDirectory().createDirectory())
-            throw RenderError (ExitCode::output, "cannot create the folder " + quoted (file.getParentDirectory()));
-
         // Every control is set, so that nothing of the previous preset carries over.
         session.apply (settingsOf (preset));
+        const auto file = fileIn (folder, preset);
         PendingFile pending (file);
-        pending.write (session.createPreset());
+        pending.write (withMetaInfo (session, preset));
         pending.commit();
+        removeEarlierCopy (folder, preset);
 
         if (! options.quiet)
             std::cout << file.getFullPathName() << std::endl;

@@ -21,11 +21,13 @@ std::vector<ParameterSetting> settingsOf (const PresetSpec&);
 // One line per preset: its name, category and what to listen for.
 juce::String describeAll();
 
-// Where a preset's file goes inside a preset folder: a folder per category, as hosts list them.
+// Where a preset's file goes inside a preset folder: directly in it, named after the preset, since
+// hosts that list a plug-in's presets from its folder do not look into subfolders.
 juce::File fileIn (const juce::File& folder, const PresetSpec&);
 
-// Writes every factory preset into `folder`, replacing earlier copies, through the plug-in that
-// `options` names: for the VST3, VST3 preset files; for the LV2, an LV2 preset bundle (the folder
-// should then end in .lv2). Throws RenderError.
+// Writes every factory preset into `folder`, replacing earlier copies (also those of the earlier
+// layout, a folder per category), through the plug-in that `options` names: for the VST3, VST3
+// preset files with the preset's name and category in their meta-information; for the LV2, an LV2
+// preset bundle (the folder should then end in .lv2). Throws RenderError.
 void writeAll (const juce::File& folder, const RenderOptions& options);
 } // namespace FactoryPresets

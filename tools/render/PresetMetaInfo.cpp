@@ -1,0 +1,149 @@
+#include "PresetMetaInfo.h"
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace PresetMetaInfo
+{
+namespace
+{
+// The file's layout: "VST3", a format version, the plug-in's class id in 32 ASCII hex digits and
+// the offset of the chunk list; then the chunks; then the list: "List", a count, and for each chunk
+// its four-character id, offset and size. Numbers are little-endian.
+constexpr size_t headerSize = 4 + 4 + 32 + 8;
+constexpr size_t listOffsetPosition = 4 + 4 + 32;
+constexpr size_t entrySize = 4 + 8 + 8;
+const juce::String metaInfoId = "Info";
+
+struct Chunk
+{
+    juce::String id;
+    juce::uint64 offset = 0;
+    juce::uint64 size = 0;
+};
+
+struct Layout
+{
+    juce::uint64 listOffset = 0;
+    std::vector<Chunk> chunks;
+};
+
+juce::uint64 readNumber (const juce::MemoryBlock& bytes, size_t position, size_t width)
+{
+    juce::uint64 value = 0;
+    for (size_t byte = 0; byte < width; ++byte)
+        value |= static_cast<juce::uint64> (static_cast<juce::uint8> (bytes[position + byte])) << (8 * byte);
+    return value;
+}
+
+void appendNumber (juce::MemoryOutputStream& out, juce::uint64 value, size_t width)
+{
+    for (size_t byte = 0; byte < width; ++byte)
+        out.writeByte (static_cast<char> ((value >> (8 * byte)) & 0xff));
+}
+
+juce::String idAt (const juce::MemoryBlock& bytes, size_t position)
+{
+    return juce::String (static_cast<const char*> (bytes.getData()) + position, 4);
+}
+
+// Every offset and size is checked against the file, so that a damaged file reads as no file.
+std::optional<Layout> layoutOf (const juce::MemoryBlock& bytes)
+{
+    const auto size = bytes.getSize();
+    if (size < headerSize || idAt (bytes, 0) != "VST3")
+        return std::nullopt;
+
+    Layout layout;
+    layout.listOffset = readNumber (bytes, listOffsetPosition, 8);
+    if (layout.listOffset < headerSize || layout.listOffset > size - 8 || idAt (bytes, static_cast<size_t> (layout.listOffset)) != "List")
+        return std::nullopt;
+
+    const auto count = readNumber (bytes, static_cast<size_t> (layout.listOffset) + 4, 4);
+    const auto entries = layout.listOffset + 8;
+    if (count > (size - entries) / entrySize)
+        return std::nullopt;
+
+    for (juce::uint64 index = 0; index < count; ++index)
+    {
+        const auto position = static_cast<size_t> (entries + index * entrySize);
+        Chunk chunk { idAt (bytes, position), readNumber (bytes, position + 4, 8), readNumber (bytes, position + 12, 8) };
+        if (chunk.offset > layout.listOffset || chunk.size > layout.listOffset - chunk.offset)
+            return std::nullopt;
+        layout.chunks.push_back (chunk);
+    }
+
+    return layout;
+}
+
+juce::String metaInfoXml (const juce::StringPairArray& attributes)
+{
+    juce::XmlElement metaInfo ("MetaInfo");
+    for (const auto& key : attributes.getAllKeys())
+    {
+        auto* attribute = metaInfo.createNewChildElement ("Attr");
+        attribute->setAttribute ("id", key);
+        attribute->setAttribute ("value", attributes[key]);
+        attribute->setAttribute ("type", "string");
+        attribute->setAttribute ("flags", "writeProtected");
+    }
+    return metaInfo.toString();
+}
+} // namespace
+
+juce::MemoryBlock withAttributes (const juce::MemoryBlock& presetFile, const juce::StringPairArray& attributes)
+{
+    const auto layout = layoutOf (presetFile);
+    if (! layout.has_value())
+        throw std::invalid_argument ("not a VST3 preset file");
+
+    // The chunks other than an earlier meta-information keep their bytes and places; the new
+    // meta-information follows them, and the list follows it.
+    juce::MemoryOutputStream out;
+    out.write (presetFile.getData(), static_cast<size_t> (layout->listOffset));
+    const auto xml = metaInfoXml (attributes);
+    const auto metaInfo = Chunk { metaInfoId, layout->listOffset, xml.getNumBytesAsUTF8() };
+    out.write (xml.toRawUTF8(), static_cast<size_t> (metaInfo.size));
+
+    std::vector<Chunk> chunks;
+    for (const auto& chunk : layout->chunks)
+        if (chunk.id != metaInfoId)
+            chunks.push_back (chunk);
+    chunks.push_back (metaInfo);
+
+    const auto listOffset = static_cast<juce::uint64> (out.getPosition());
+    out.write ("List", 4);
+    appendNumber (out, chunks.size(), 4);
+    for (const auto& chunk : chunks)
+    {
+        out.write (chunk.id.toRawUTF8(), 4);
+        appendNumber (out, chunk.offset, 8);
+        appendNumber (out, chunk.size, 8);
+    }
+
+    auto result = out.getMemoryBlock();
+    for (size_t byte = 0; byte < 8; ++byte)
+        result[listOffsetPosition + byte] = static_cast<char> ((listOffset >> (8 * byte)) & 0xff);
+    return result;
+}
+
+juce::StringPairArray attributesOf (const juce::MemoryBlock& presetFile)
+{
+    juce::StringPairArray attributes;
+    const auto layout = layoutOf (presetFile);
+    if (! layout.has_value())
+        return attributes;
+
+    for (const auto& chunk : layout->chunks)
+        if (chunk.id == metaInfoId)
+        {
+            const auto text = juce::String::fromUTF8 (static_cast<const char*> (presetFile.getData()) + chunk.offset, static_cast<int> (chunk.size));
+            if (const auto xml = juce::parseXML (text); xml != nullptr && xml->hasTagName ("MetaInfo"))
+                for (const auto* attribute : xml->getChildWithTagNameIterator ("Attr"))
+                    attributes.set (attribute->getStringAttribute ("id"), attribute->getStringAttribute ("value"));
+        }
+
+    return attributes;
+}
+} // namespace PresetMetaInfo
