@@ -64,7 +64,7 @@ protected:
 
     void startApp()
     {
-        app = std::make_unique<ChildProcessGuard> (juce::StringArray { VORNHALE_STANDALONE_APP }, logs.getFile().getChildFile ("app.log"));
+        app = std::make_unique<ChildProcessGuard> (juce::StringArray { appUnderTest() }, logs.getFile().getChildFile ("app.log"));
         ASSERT_TRUE (waitUntil ([this] { return windowId().isNotEmpty(); }, 20000)) << log();
     }
 

@@ -101,6 +101,11 @@ private:
             noValue();
             result.command = Command::help;
         }
+        else if (name == "version")
+        {
+            noValue();
+            result.command = Command::version;
+        }
         else if (name == "list-parameters")
         {
             noValue();
@@ -182,7 +187,7 @@ private:
 
     void checkPositionals()
     {
-        if (result.command == Command::help)
+        if (result.command == Command::help || result.command == Command::version)
             return;
 
         if (result.command != Command::render)
@@ -242,6 +247,11 @@ CommandLine parseCommandLine (const juce::StringArray& arguments)
     return Parser (arguments).parse();
 }
 
+juce::String versionText()
+{
+    return juce::String (PEDAL_COMMAND_NAME) + " (" + product().displayName + ") " + PEDAL_COMMAND_VERSION + "\n";
+}
+
 juce::String usageText()
 {
     const auto& definition = product();
@@ -285,8 +295,9 @@ juce::String usageText()
          << R"(
 Options:
   --bits 16|24|32f       output sample format (default 24)
-  --plugin PATH          the bundle to load, .vst3 or .lv2 (default: the VST3 this build made,
-                         then ~/.vst3/)" << name << R"(.vst3)
+  --plugin PATH          the bundle to load, .vst3 or .lv2 (default: the VST3 installed with
+                         this command, as in /usr/lib/vst3/, else the VST3 its build made, then
+                         ~/.vst3/)" << name << R"(.vst3)
   --block N              host block size in samples (default 512)
   --stereo               render a mono input in stereo, as on a stereo track
   --preset FILE|NAME     start from a preset file (.vstpreset) or a factory preset by name;
@@ -304,6 +315,7 @@ Options:
                          write the factory presets: VST3 preset files, a folder per category, or
                          with an LV2 plug-in an LV2 preset bundle
   --help                 show this text
+  --version              show the version
 
 Exit status: 0 done, 2 usage or parameter error, 3 input or preset unreadable, 4 plug-in will
 not load, 5 output cannot be written, 130 interrupted.
