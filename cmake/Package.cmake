@@ -50,10 +50,9 @@ set(CPACK_PACKAGE_CONTACT "Brackwell Audio <vornhale@brackwellaudio.com>")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spark-gap coil guitar pedal (VST3, LV2 and standalone)")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "spark-gap coil guitar pedal (VST3, LV2 and standalone)
-Vornhale is a guitar effect whose sound is a physical model: a spark-gap
-resonant transformer (a Tesla coil) driven by the input, Schumann-frequency
-comb resonators and a two-rotor rotary stage.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vornhale is a guitar effect whose sound is a physical model: a
+spark-gap resonant transformer (a Tesla coil) driven by the input,
+Schumann-frequency comb resonators and a two-rotor rotary stage.
 .
 This package holds the VST3 and LV2 plug-ins with their factory presets, the
 standalone app (JACK or ALSA) and vornhale-render, which renders audio files

@@ -1,4 +1,4 @@
-#include "BundleUnderTest.h"
+#include "../common/BundleUnderTest.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BundleUnderTest.h"
+#include "../common/BundleUnderTest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "BundleUnderTest.h"
+#include "../common/BundleUnderTest.h"
 
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/ibstream.h>
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/iplugincompatibility.h>

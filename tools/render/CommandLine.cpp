@@ -280,17 +280,18 @@ juce::String usageText()
     }
 
     juce::String text;
+    // "or:" before each further form, as help2man reads them into the manual page's synopsis.
     text << "Usage: " << command << " [options] INPUT OUTPUT\n"
-         << "       " << command << " --demo FOLDER [--plugin PATH] [--quiet]\n"
-         << "       " << command << " --list-parameters [--plugin PATH]\n"
-         << "       " << command << " --list-presets\n"
-         << "       " << command << " --write-factory-presets FOLDER [--plugin PATH] [--quiet]\n\n"
+         << "  or:  " << command << " --demo FOLDER [--plugin PATH] [--quiet]\n"
+         << "  or:  " << command << " --list-parameters [--plugin PATH]\n"
+         << "  or:  " << command << " --list-presets\n"
+         << "  or:  " << command << " --write-factory-presets FOLDER [--plugin PATH] [--quiet]\n\n"
          << "Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the " << name << " plug-in (VST3 or LV2)\n"
          << "into the WAV file OUTPUT, at the input's sample rate and with its channel count. The output is\n"
          << "as long as the input plus the effect's tail: what it goes on sounding after the input ends.\n\n"
          << "Plug-in parameters, by id and plain value:\n";
     if (! knobs.isEmpty())
-        text << "  " << knobs.joinIntoString (", ").paddedRight (' ', 23) << "0 to 1\n";
+        text << "  " << knobs.joinIntoString (", ") << ": 0 to 1\n";
     text << parameterLines
          << R"(
 Options:

@@ -70,11 +70,11 @@ void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
     else if (argument == "--help" || argument == "-h")
     {
         std::cout << "Usage: " << command << " [--help | --version]\n\n"
-                  << "Opens the " << getApplicationName() << " pedal as an app of its own, played through JACK or ALSA:\n"
-                  << "the input goes through the effect to the output. \"Audio settings...\" in its window picks\n"
-                  << "the device, sample rate and block size. At the first start the input is muted, so that\n"
-                  << "speakers cannot feed back into a microphone; the bar above the pedal unmutes it. Every\n"
-                  << "choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n\n"
+                  << "Opens the " << getApplicationName() << " pedal as an app of its own, played through JACK or\n"
+                  << "ALSA: the input goes through the effect to the output. \"Audio settings...\" in its window\n"
+                  << "picks the device, sample rate and block size. At the first start the input is muted, so\n"
+                  << "that speakers cannot feed back into a microphone; the bar above the pedal unmutes it.\n"
+                  << "Every choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n\n"
                   << "Options:\n"
                   << "  --help     show this text\n"
                   << "  --version  show the version\n";
