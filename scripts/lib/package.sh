@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/package and scripts/test: makes the Debian package from a release build folder
 # that built every form, with CPack (cmake/Package.cmake), and prints the package's path.
 
