@@ -6,10 +6,11 @@
 #       PRODUCT_NAME <name>  COMPANY_NAME <name>  BUNDLE_ID <reverse domain id>
 #       MANUFACTURER_CODE <four characters>  PLUGIN_CODE <four characters>  VERSION <x.y.z>
 #       LV2_URI <uri, never changed once published>  VST3_CATEGORIES <categories...>
+#       CLAP_ID <reverse domain id, never changed once published>  CLAP_FEATURES <features...>
 #       DEFINITION_HEADER <header, below source/ or the product's folder>
 #       DEFINITION_FACTORY <function returning the PedalDefinition>
 #       SOURCES <the product's sources>  [RESOURCES <pictures, embedded as BinaryData>]
-#       [FORMATS <VST3 LV2 Standalone>])
+#       [FORMATS <VST3 LV2 Standalone CLAP>])
 #
 # Besides <Target> (the shared code) and its format targets it makes <Target>_product, the
 # product's own code as a library of sources for host-side tools, which compile it against their
@@ -34,18 +35,21 @@ target_compile_definitions(pedal_plugin_juce PRIVATE ${VORNHALE_JUCE_DEFINITIONS
 
 function(pedal_add_plugin target)
     cmake_parse_arguments(PEDAL ""
-        "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;DEFINITION_HEADER;DEFINITION_FACTORY"
-        "VST3_CATEGORIES;FORMATS;RESOURCES;SOURCES" ${ARGN})
+        "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;CLAP_ID;DEFINITION_HEADER;DEFINITION_FACTORY"
+        "VST3_CATEGORIES;CLAP_FEATURES;FORMATS;RESOURCES;SOURCES" ${ARGN})
 
     if(NOT PEDAL_FORMATS)
         set(PEDAL_FORMATS ${VORNHALE_FORMATS})
     endif()
     set(other_forms ${PEDAL_FORMATS})
-    list(REMOVE_ITEM other_forms VST3 LV2 Standalone)
+    list(REMOVE_ITEM other_forms VST3 LV2 Standalone CLAP)
     if(other_forms)
-        message(FATAL_ERROR "${target}: ${other_forms}: a pedal is built as VST3, LV2 or Standalone; "
+        message(FATAL_ERROR "${target}: ${other_forms}: a pedal is built as VST3, LV2, Standalone or CLAP; "
             "other forms need juce_audio_processors compiled for the plug-in (pedal_plugin_juce)")
     endif()
+    # The CLAP is made from the plug-in's shared code by clap-juce-extensions, not by JUCE.
+    set(juce_forms ${PEDAL_FORMATS})
+    list(REMOVE_ITEM juce_forms CLAP)
 
     juce_add_plugin(${target}
         PRODUCT_NAME "${PEDAL_PRODUCT_NAME}"
@@ -56,7 +60,7 @@ function(pedal_add_plugin target)
         PLUGIN_MANUFACTURER_CODE ${PEDAL_MANUFACTURER_CODE}
         PLUGIN_CODE ${PEDAL_PLUGIN_CODE}
         VERSION ${PEDAL_VERSION}
-        FORMATS ${PEDAL_FORMATS}
+        FORMATS ${juce_forms}
         LV2URI ${PEDAL_LV2_URI}
         IS_SYNTH FALSE
         NEEDS_MIDI_INPUT FALSE
@@ -85,7 +89,8 @@ function(pedal_add_plugin target)
     target_sources(${target} PRIVATE "${generated}/${target}PluginEntry.cpp")
     target_link_libraries(${target}
         PRIVATE pedal_framework ${target}_product ${PEDAL_PLUGIN_JUCE_MODULES}
-        PUBLIC juce::juce_recommended_config_flags)
+        # The processor's header names clap-juce-extensions' interface, for every form.
+        PUBLIC juce::juce_recommended_config_flags clap_juce_extensions)
     pedal_link_juce_module_library(${target} pedal_plugin_juce)
     pedal_link_juce_module_library(${target} pedal_juce_shared)
 
@@ -116,9 +121,30 @@ function(pedal_add_plugin target)
         vornhale_enable_warnings(${standalone_sources})
     endif()
 
+    if(CLAP IN_LIST PEDAL_FORMATS)
+        pedal_add_clap(${target} "${generated}" ${PEDAL_CLAP_ID} ${PEDAL_CLAP_FEATURES})
+    endif()
+
     # A sanitized module takes the sanitizer runtime from the host program that loads it, so it
     # must be allowed to leave those symbols undefined (JUCE links modules with --no-undefined).
     if(VORNHALE_SANITIZERS AND TARGET ${target}_VST3)
         target_link_options(${target}_VST3 PRIVATE "-Wl,-z,undefs")
     endif()
+endfunction()
+
+# pedal_add_clap (<Target> <generated folder> <CLAP id> <features...>): <Target>_CLAP, the pedal
+# as a CLAP, with its factory presets declared to the host's preset browser. The parameters keep
+# their own ranges, so that the mode is a whole number in CLAP hosts as in the others.
+function(pedal_add_clap target generated clapId)
+    if(NOT clapId OR NOT ARGN)
+        message(FATAL_ERROR "${target}: a CLAP needs CLAP_ID and CLAP_FEATURES")
+    endif()
+    clap_juce_extensions_plugin(TARGET ${target}
+        CLAP_ID "${clapId}"
+        CLAP_FEATURES ${ARGN}
+        CLAP_USE_JUCE_PARAMETER_RANGES DISCRETE
+        CLAP_SUPPORTS_CUSTOM_FACTORY 1)
+    target_sources(${target}_CLAP PRIVATE "${PROJECT_SOURCE_DIR}/source/framework/clap/PedalClapPresetDiscovery.cpp")
+    target_include_directories(${target}_CLAP PRIVATE "${generated}")
+    vornhale_enable_warnings("${PROJECT_SOURCE_DIR}/source/framework/clap/PedalClapPresetDiscovery.cpp")
 endfunction()

@@ -3,6 +3,10 @@
 #include "PedalPluginEditor.h"
 #include "PedalStateBlock.h"
 
+#include <clap/factory/preset-discovery.h>
+
+#include <algorithm>
+
 namespace
 {
 const juce::Identifier stateType { "STATE" };
@@ -168,6 +172,43 @@ int PedalPluginProcessor::getCurrentProgram() { return 0; }
 void PedalPluginProcessor::setCurrentProgram (int) {}
 const juce::String PedalPluginProcessor::getProgramName (int index) { return index == 0 ? programName : juce::String(); }
 void PedalPluginProcessor::changeProgramName (int, const juce::String&) {}
+
+bool PedalPluginProcessor::loadFactoryPreset (const juce::String& name)
+{
+    const auto& presets = definition.factoryPresets;
+    const auto preset = std::find_if (presets.begin(), presets.end(), [&name] (const auto& p) { return p.name == name; });
+
+    if (preset == presets.end())
+        return false;
+
+    for (size_t index = 0; index < definition.parameters.size() && index < preset->values.size(); ++index)
+    {
+        auto* parameter = parameterState.getParameter (definition.parameters[index].id);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (preset->values[index]));
+        parameter->endChangeGesture();
+    }
+
+    return true;
+}
+
+bool PedalPluginProcessor::supportsPresetLoad() const noexcept
+{
+    return ! definition.factoryPresets.empty();
+}
+
+bool PedalPluginProcessor::presetLoadFromLocation (uint32_t locationKind, const char* location, const char* loadKey) noexcept
+{
+    // The preset browser lists the factory presets as the plug-in's own, by name; no file is read.
+    const auto name = loadKey != nullptr ? juce::String::fromUTF8 (loadKey) : juce::String();
+
+    if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && loadFactoryPreset (name))
+        return true;
+
+    reportPresetLoadError (locationKind, location, loadKey, 0,
+                           "No factory preset of " + definition.displayName + " is named \"" + name + "\"");
+    return false;
+}
 
 void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

@@ -7,13 +7,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <clap-juce-extensions/clap-juce-extensions.h>
+
 #include <atomic>
 #include <memory>
 #include <vector>
 
 // The host-facing processor of any pedal: its parameters come from the definition, its sound from
 // the definition's engine, and its footswitch parameter switches that engine in and out.
-class PedalPluginProcessor : public juce::AudioProcessor
+class PedalPluginProcessor : public juce::AudioProcessor,
+                             public clap_juce_extensions::clap_juce_audio_processor_capabilities
 {
 public:
     explicit PedalPluginProcessor (PedalDefinition definitionToUse);
@@ -48,6 +51,14 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Sets every parameter to the factory preset's value, each through its parameter so that the
+    // host and the editor follow. False when the definition has no preset of that name.
+    bool loadFactoryPreset (const juce::String& name);
+
+    // CLAP hosts load the factory presets their preset browser lists (see PedalClapPresetDiscovery).
+    bool supportsPresetLoad() const noexcept override;
+    bool presetLoadFromLocation (uint32_t locationKind, const char* location, const char* loadKey) noexcept override;
 
     const PedalDefinition& getDefinition() const noexcept { return definition; }
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
