@@ -30,10 +30,12 @@ function(pedal_add_render_tool target command)
     # The product's sources come with their warnings and options from the plug-in's set-up.
     vornhale_enable_own_target(${command}_core)
 
-    # The VST3 this build makes is the default plug-in; an installed copy is the fallback.
+    # The VST3 installed with the command (../lib/vst3 from its folder, as the package lays it out)
+    # is the default plug-in, then the VST3 this build makes, then a copy in ~/.vst3.
     target_compile_definitions(${command}_core PRIVATE
         PEDAL_BUILT_BUNDLE="$<GENEX_EVAL:$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
-    target_compile_definitions(${command}_core PUBLIC PEDAL_COMMAND_NAME="${command}")
+    target_compile_definitions(${command}_core PUBLIC PEDAL_COMMAND_NAME="${command}"
+        PEDAL_COMMAND_VERSION="$<TARGET_PROPERTY:${target},JUCE_VERSION>")
 
     add_executable(${command})
     set_target_properties(${command} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")

@@ -1,3 +1,5 @@
+#include "../common/BundleUnderTest.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,7 @@ int main (int argc, char** argv)
     const juce::TemporaryFile home;
     home.getFile().createDirectory();
     setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-    setenv ("LV2_PATH", juce::File (VORNHALE_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    setenv ("LV2_PATH", juce::File (lv2UnderTest()).getParentDirectory().getFullPathName().toRawUTF8(), 1);
 
     const auto result = RUN_ALL_TESTS();
     home.getFile().deleteRecursively();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../common/BundleUnderTest.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 

@@ -10,7 +10,7 @@
 namespace
 {
 const juce::String pluginUri { VORNHALE_LV2_URI };
-const juce::File bundle { VORNHALE_LV2_BUNDLE };
+const juce::File bundle { lv2UnderTest() };
 
 // The statements of a Turtle file, as subject, predicate and object, read by sordi.
 struct Statement

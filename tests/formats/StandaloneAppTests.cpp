@@ -64,7 +64,7 @@ protected:
 
     void startApp()
     {
-        app = std::make_unique<ChildProcessGuard> (juce::StringArray { VORNHALE_STANDALONE_APP }, logs.getFile().getChildFile ("app.log"));
+        app = std::make_unique<ChildProcessGuard> (juce::StringArray { appUnderTest() }, logs.getFile().getChildFile ("app.log"));
         ASSERT_TRUE (waitUntil ([this] { return windowId().isNotEmpty(); }, 20000)) << log();
     }
 
@@ -153,6 +153,29 @@ protected:
     std::unique_ptr<JackTestServer> server;
     std::unique_ptr<ChildProcessGuard> app;
 };
+
+// Asked from a terminal, the app answers and ends.
+TEST (StandaloneAppCommandLine, AnswersVersionAndHelpAndRefusesAnythingElse)
+{
+    const struct
+    {
+        const char* argument;
+        int exitCode;
+        const char* firstLine;
+    } cases[] = {
+        { "--version", 0, "vornhale 0.3.0" },
+        { "--help", 0, "Usage: vornhale [--help | --version]" },
+        { "--bogus", 2, "vornhale: unknown argument '--bogus' (see --help)" },
+    };
+
+    for (const auto& [argument, exitCode, firstLine] : cases)
+    {
+        int exitCodeSeen = -1;
+        const auto output = outputOf ({ appUnderTest(), argument }, &exitCodeSeen);
+        EXPECT_EQ (exitCodeSeen, exitCode) << argument;
+        EXPECT_EQ (juce::StringArray::fromLines (output)[0], firstLine) << argument;
+    }
+}
 
 TEST_F (StandaloneApp, PlaysTheEffectThroughJackAndSwitchedOffTheInputDelayedByTheLatency)
 {

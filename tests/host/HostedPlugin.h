@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../common/BundleUnderTest.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -27,10 +29,10 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (juce::AudioPl
 }
 
 #ifdef VORNHALE_VST3_BUNDLE
-// The Vornhale VST3 this build made.
+// The Vornhale VST3 under test: the one this build made, unless told otherwise.
 inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double sampleRate = 48000.0, int blockSize = 512)
 {
     juce::VST3PluginFormat format;
-    return loadBuiltPlugin (format, VORNHALE_VST3_BUNDLE, sampleRate, blockSize);
+    return loadBuiltPlugin (format, vst3UnderTest(), sampleRate, blockSize);
 }
 #endif

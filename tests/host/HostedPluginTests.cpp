@@ -8,7 +8,7 @@ namespace
 TEST (HostedPlugin, DescribesItselfToTheHost)
 {
     juce::VST3PluginFormat format;
-    const auto descriptions = describeBuiltPlugins (format, VORNHALE_VST3_BUNDLE);
+    const auto descriptions = describeBuiltPlugins (format, vst3UnderTest());
     ASSERT_EQ (descriptions.size(), 1);
 
     const auto& description = *descriptions.getFirst();

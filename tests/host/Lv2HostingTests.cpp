@@ -35,8 +35,8 @@ class Lv2Plugin : public testing::Test
 protected:
     void SetUp() override
     {
-        lv2 = loadBuiltPlugin (lv2Format, VORNHALE_LV2_BUNDLE);
-        ASSERT_NE (lv2, nullptr) << "the LV2 bundle " << VORNHALE_LV2_BUNDLE << " did not load";
+        lv2 = loadBuiltPlugin (lv2Format, lv2UnderTest());
+        ASSERT_NE (lv2, nullptr) << "the LV2 bundle " << lv2UnderTest() << " did not load";
     }
 
     // Sets the knobs and the lever by their names, in normalised values.
@@ -124,7 +124,7 @@ TEST_F (Lv2Plugin, StateCarriesOverToAnotherInstance)
     juce::MemoryBlock state;
     lv2->getStateInformation (state);
 
-    const auto second = loadBuiltPlugin (lv2Format, VORNHALE_LV2_BUNDLE);
+    const auto second = loadBuiltPlugin (lv2Format, lv2UnderTest());
     ASSERT_NE (second, nullptr);
     second->prepareToPlay (48000.0, 64);
     second->setStateInformation (state.getData(), (int) state.getSize());
@@ -156,7 +156,7 @@ TEST_F (Lv2Plugin, DamagedStateChangesNothing)
     // Whole, the value restores; damaged, it must not.
     const auto restoredField = [&] (const juce::String& value)
     {
-        const auto target = loadBuiltPlugin (lv2Format, VORNHALE_LV2_BUNDLE);
+        const auto target = loadBuiltPlugin (lv2Format, lv2UnderTest());
         target->prepareToPlay (48000.0, 64);
         parameterCalled (*target, "Field").setValueNotifyingHost (0.25f);
         exchange (*target);

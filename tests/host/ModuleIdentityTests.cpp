@@ -1,3 +1,5 @@
+#include "../common/BundleUnderTest.h"
+
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/ibstream.h>
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/iplugincompatibility.h>
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/ipluginbase.h>
@@ -16,7 +18,7 @@ namespace
 {
 using namespace Steinberg;
 
-const std::string modulePath = std::string (VORNHALE_VST3_BUNDLE) + "/Contents/x86_64-linux/Vornhale.so";
+const std::string modulePath = vst3UnderTest().toStdString() + "/Contents/x86_64-linux/Vornhale.so";
 
 // A VST3 class ID is four 32-bit words; a four-character code's first character is its most
 // significant byte.

@@ -186,4 +186,12 @@ TEST (RenderQuiet, PrintsNothingAndStillRenders)
     EXPECT_TRUE (run.lines.isEmpty()) << run.lines.joinIntoString ("\n");
     EXPECT_GE (readAudioFile (folder.file ("out.wav")).samples.getNumSamples(), outputTestLength);
 }
+
+// help2man reads the manual page's title from the first word and its version from the last.
+TEST (RenderVersion, OneLineWithTheCommandTheProductAndItsVersion)
+{
+    const auto run = runTool ({ "--version" });
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.lines, juce::StringArray { "vornhale-render (Vornhale) 0.3.0" });
+}
 } // namespace

@@ -101,6 +101,11 @@ private:
             noValue();
             result.command = Command::help;
         }
+        else if (name == "version")
+        {
+            noValue();
+            result.command = Command::version;
+        }
         else if (name == "list-parameters")
         {
             noValue();
@@ -182,7 +187,7 @@ private:
 
     void checkPositionals()
     {
-        if (result.command == Command::help)
+        if (result.command == Command::help || result.command == Command::version)
             return;
 
         if (result.command != Command::render)
@@ -242,6 +247,11 @@ CommandLine parseCommandLine (const juce::StringArray& arguments)
     return Parser (arguments).parse();
 }
 
+juce::String versionText()
+{
+    return juce::String (PEDAL_COMMAND_NAME) + " (" + product().displayName + ") " + PEDAL_COMMAND_VERSION + "\n";
+}
+
 juce::String usageText()
 {
     const auto& definition = product();
@@ -270,23 +280,25 @@ juce::String usageText()
     }
 
     juce::String text;
+    // "or:" before each further form, as help2man reads them into the manual page's synopsis.
     text << "Usage: " << command << " [options] INPUT OUTPUT\n"
-         << "       " << command << " --demo FOLDER [--plugin PATH] [--quiet]\n"
-         << "       " << command << " --list-parameters [--plugin PATH]\n"
-         << "       " << command << " --list-presets\n"
-         << "       " << command << " --write-factory-presets FOLDER [--plugin PATH] [--quiet]\n\n"
+         << "  or:  " << command << " --demo FOLDER [--plugin PATH] [--quiet]\n"
+         << "  or:  " << command << " --list-parameters [--plugin PATH]\n"
+         << "  or:  " << command << " --list-presets\n"
+         << "  or:  " << command << " --write-factory-presets FOLDER [--plugin PATH] [--quiet]\n\n"
          << "Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the " << name << " plug-in (VST3 or LV2)\n"
          << "into the WAV file OUTPUT, at the input's sample rate and with its channel count. The output is\n"
          << "as long as the input plus the effect's tail: what it goes on sounding after the input ends.\n\n"
          << "Plug-in parameters, by id and plain value:\n";
     if (! knobs.isEmpty())
-        text << "  " << knobs.joinIntoString (", ").paddedRight (' ', 23) << "0 to 1\n";
+        text << "  " << knobs.joinIntoString (", ") << ": 0 to 1\n";
     text << parameterLines
          << R"(
 Options:
   --bits 16|24|32f       output sample format (default 24)
-  --plugin PATH          the bundle to load, .vst3 or .lv2 (default: the VST3 this build made,
-                         then ~/.vst3/)" << name << R"(.vst3)
+  --plugin PATH          the bundle to load, .vst3 or .lv2 (default: the VST3 installed with
+                         this command, as in /usr/lib/vst3/, else the VST3 its build made, then
+                         ~/.vst3/)" << name << R"(.vst3)
   --block N              host block size in samples (default 512)
   --stereo               render a mono input in stereo, as on a stereo track
   --preset FILE|NAME     start from a preset file (.vstpreset) or a factory preset by name;
@@ -304,6 +316,7 @@ Options:
                          write the factory presets: VST3 preset files, one per preset with its
                          category inside it, or with an LV2 plug-in an LV2 preset bundle
   --help                 show this text
+  --version              show the version
 
 Exit status: 0 done, 2 usage or parameter error, 3 input or preset unreadable, 4 plug-in will
 not load, 5 output cannot be written, 130 interrupted.

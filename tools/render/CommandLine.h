@@ -44,7 +44,8 @@ enum class Command
     listParameters,
     listPresets,
     writeFactoryPresets,
-    help
+    help,
+    version
 };
 
 struct CommandLine
@@ -59,3 +60,6 @@ struct CommandLine
 CommandLine parseCommandLine (const juce::StringArray& arguments);
 
 juce::String usageText();
+
+// The command, its product and the product's version, as help2man and packaging tools read it.
+juce::String versionText();

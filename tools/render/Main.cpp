@@ -22,6 +22,10 @@ int run (const juce::StringArray& arguments)
             std::cout << usageText();
             break;
 
+        case Command::version:
+            std::cout << versionText();
+            break;
+
         case Command::listParameters:
         {
             PluginSession session (PluginSession::resolveBundle (options.plugin));

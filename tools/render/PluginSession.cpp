@@ -257,17 +257,37 @@ juce::MemoryBlock PluginSession::hostState()
     return state;
 }
 
+namespace
+{
+// JUCE finds the running program from argv[0], a bare name when the command was found on PATH;
+// Linux names the file itself in /proc/self/exe.
+juce::File ownExecutable()
+{
+#if JUCE_LINUX
+    return juce::File ("/proc/self/exe").getLinkedTarget();
+#else
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+#endif
+}
+} // namespace
+
 juce::File PluginSession::resolveBundle (const juce::File& chosen)
 {
     if (chosen != juce::File())
         return chosen;
+
+    const auto bundleName = product().displayName + ".vst3";
+    const auto installedBeside = ownExecutable().getParentDirectory().getSiblingFile ("lib/vst3/" + bundleName);
+
+    if (installedBeside.isDirectory())
+        return installedBeside;
 
     const juce::File built (PEDAL_BUILT_BUNDLE);
 
     if (built.isDirectory())
         return built;
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/" + product().displayName + ".vst3");
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/" + bundleName);
 }
 
 const NamedParameter& PluginSession::find (const juce::String& id) const

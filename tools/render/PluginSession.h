@@ -23,7 +23,8 @@ public:
     explicit PluginSession (const juce::File& bundle);
     ~PluginSession();
 
-    // The bundle this build produced, then the installed one; `chosen` wins when given.
+    // `chosen` when given; else the VST3 installed with this command (../lib/vst3 from its folder),
+    // the one this build produced, then the one in ~/.vst3.
     static juce::File resolveBundle (const juce::File& chosen);
 
     juce::AudioPluginInstance& processor() { return *instance; }

@@ -1,6 +1,7 @@
 #include "PedalStandaloneApp.h"
 
 #include <csignal>
+#include <iostream>
 
 namespace
 {
@@ -28,6 +29,12 @@ const juce::String PedalStandaloneApp::getApplicationVersion()
 
 void PedalStandaloneApp::initialise (const juce::String&)
 {
+    if (const auto arguments = getCommandLineParameterArray(); ! arguments.isEmpty())
+    {
+        answerCommandLine (arguments);
+        return;
+    }
+
     settings = openStandaloneSettings (getApplicationName());
 
     juce::String settingsNotice;
@@ -47,6 +54,38 @@ void PedalStandaloneApp::initialise (const juce::String&)
     sigaction (SIGTERM, &action, nullptr);
 
     startTimer (tickMilliseconds);
+}
+
+// Asked from a terminal (or by help2man), the app answers and ends before it opens a window, an
+// audio device or its settings. It is installed as its name in lower case.
+void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
+{
+    const auto command = getApplicationName().toLowerCase();
+    const auto& argument = arguments[0];
+
+    if (argument == "--version")
+    {
+        std::cout << command << " " << getApplicationVersion() << std::endl;
+    }
+    else if (argument == "--help" || argument == "-h")
+    {
+        std::cout << "Usage: " << command << " [--help | --version]\n\n"
+                  << "Opens the " << getApplicationName() << " pedal as an app of its own, played through JACK or\n"
+                  << "ALSA: the input goes through the effect to the output. \"Audio settings...\" in its window\n"
+                  << "picks the device, sample rate and block size. At the first start the input is muted, so\n"
+                  << "that speakers cannot feed back into a microphone; the bar above the pedal unmutes it.\n"
+                  << "Every choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n\n"
+                  << "Options:\n"
+                  << "  --help     show this text\n"
+                  << "  --version  show the version\n";
+    }
+    else
+    {
+        std::cerr << command << ": unknown argument '" << argument << "' (see --help)" << std::endl;
+        setApplicationReturnValue (2);
+    }
+
+    quit();
 }
 
 void PedalStandaloneApp::timerCallback()

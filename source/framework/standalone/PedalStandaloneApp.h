@@ -25,6 +25,7 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    void answerCommandLine (const juce::StringArray& arguments);
     void timerCallback() override;
     void saveEverything();
 
