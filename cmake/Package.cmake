@@ -3,7 +3,7 @@
 # Debian's own plug-in packages put theirs, and writes vornhale_<version>-1_amd64.deb. It compiles
 # nothing: packaging a build that lacks a form fails on the missing file.
 
-set(package_targets Vornhale_VST3 Vornhale_LV2 Vornhale_Standalone vornhale-render)
+set(package_targets Vornhale_VST3 Vornhale_LV2 Vornhale_CLAP Vornhale_Standalone vornhale-render)
 foreach(target IN LISTS package_targets)
     if(NOT TARGET ${target} OR VORNHALE_SANITIZERS)
         return()
@@ -19,6 +19,7 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Vornhale_VST3,JUCE_PLUGIN_ARTE
         DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS COMPONENT ${package_component})
 install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Vornhale_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS COMPONENT ${package_component})
+install(FILES "$<TARGET_FILE:Vornhale_CLAP>" DESTINATION lib/clap COMPONENT ${package_component})
 install(PROGRAMS "$<TARGET_FILE:Vornhale_Standalone>" DESTINATION bin RENAME vornhale COMPONENT ${package_component})
 install(PROGRAMS "$<TARGET_FILE:vornhale-render>" DESTINATION bin COMPONENT ${package_component})
 
@@ -49,14 +50,14 @@ set(CPACK_PACKAGE_VENDOR "Brackwell Audio")
 set(CPACK_PACKAGE_CONTACT "Brackwell Audio <vornhale@brackwellaudio.com>")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spark-gap coil guitar pedal (VST3, LV2 and standalone)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spark-gap coil guitar pedal (VST3, LV2, CLAP and standalone)")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vornhale is a guitar effect whose sound is a physical model: a
 spark-gap resonant transformer (a Tesla coil) driven by the input,
 Schumann-frequency comb resonators and a two-rotor rotary stage.
 .
-This package holds the VST3 and LV2 plug-ins with their factory presets, the
-standalone app (JACK or ALSA) and vornhale-render, which renders audio files
-through the plug-in.")
+This package holds the VST3, LV2 and CLAP plug-ins with their factory presets,
+the standalone app (JACK or ALSA) and vornhale-render, which renders audio
+files through the plug-in.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)

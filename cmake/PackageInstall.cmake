@@ -19,7 +19,7 @@ endfunction()
 
 # As Debian's dh_strip does: no symbol table and no debug sections, in the plug-ins' modules
 # (which keep the symbols hosts look up) as in the commands.
-file(GLOB_RECURSE modules "${vst3}/*.so" "${lv2}/*.so")
+file(GLOB_RECURSE modules "${vst3}/*.so" "${lv2}/*.so" "${prefix}/lib/clap/*.clap")
 foreach(module IN LISTS modules)
     run("${PACKAGE_STRIP}" --remove-section=.comment --remove-section=.note --strip-unneeded "${module}")
 endforeach()

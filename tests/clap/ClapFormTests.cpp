@@ -161,7 +161,7 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double
 
 const clap_test::Module& clapModule()
 {
-    static const clap_test::Module module (VORNHALE_CLAP_MODULE);
+    static const clap_test::Module module (clapUnderTest().toStdString());
     return module;
 }
 
@@ -502,7 +502,7 @@ juce::var runClapInfo (const juce::StringArray& options)
 {
     juce::StringArray command { juce::String (std::getenv ("VORNHALE_CLAP_INFO")) };
     command.addArray (options);
-    command.add (VORNHALE_CLAP_MODULE);
+    command.add (clapUnderTest());
 
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))

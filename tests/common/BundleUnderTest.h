@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-// What the hosted tests load: what this build made, unless VORNHALE_TEST_VST3, VORNHALE_TEST_LV2 or
-// VORNHALE_TEST_APP names another copy of it (tests/package/check-package points them at the files
+// What the hosted tests load: what this build made, unless VORNHALE_TEST_VST3, VORNHALE_TEST_LV2,
+// VORNHALE_TEST_CLAP or VORNHALE_TEST_APP names another copy of it (tests/package/check-package points them at the files
 // of an unpacked Debian package).
 inline juce::String underTest (const char* variable, const char* built)
 {
@@ -24,6 +24,13 @@ inline juce::String vst3UnderTest()
 inline juce::String lv2UnderTest()
 {
     return underTest ("VORNHALE_TEST_LV2", VORNHALE_LV2_BUNDLE);
+}
+#endif
+
+#ifdef VORNHALE_CLAP_MODULE
+inline juce::String clapUnderTest()
+{
+    return underTest ("VORNHALE_TEST_CLAP", VORNHALE_CLAP_MODULE);
 }
 #endif
 
