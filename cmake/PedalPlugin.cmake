@@ -5,7 +5,8 @@
 #   pedal_add_plugin (<Target>
 #       PRODUCT_NAME <name>  COMPANY_NAME <name>  BUNDLE_ID <reverse domain id>
 #       MANUFACTURER_CODE <four characters>  PLUGIN_CODE <four characters>  VERSION <x.y.z>
-#       LV2_URI <uri, never changed once published>  VST3_CATEGORIES <categories...>
+#       LV2_URI <uri, never changed once published>  [LV2_CLASS <the LV2 plug-in class, e.g. DistortionPlugin>]
+#       VST3_CATEGORIES <categories...>
 #       CLAP_ID <reverse domain id, never changed once published>  CLAP_FEATURES <features...>
 #       DEFINITION_HEADER <header, below source/ or the product's folder>
 #       DEFINITION_FACTORY <function returning the PedalDefinition>
@@ -35,7 +36,7 @@ target_compile_definitions(pedal_plugin_juce PRIVATE ${VORNHALE_JUCE_DEFINITIONS
 
 function(pedal_add_plugin target)
     cmake_parse_arguments(PEDAL ""
-        "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;CLAP_ID;DEFINITION_HEADER;DEFINITION_FACTORY"
+        "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;LV2_CLASS;CLAP_ID;DEFINITION_HEADER;DEFINITION_FACTORY"
         "VST3_CATEGORIES;CLAP_FEATURES;FORMATS;RESOURCES;SOURCES" ${ARGN})
 
     if(NOT PEDAL_FORMATS)
@@ -107,6 +108,10 @@ function(pedal_add_plugin target)
         # given here, the URI comes first.
         JucePlugin_LV2URI="${PEDAL_LV2_URI}"
         ${PEDAL_PLUGIN_JUCE_DEFINITIONS})
+    # LV2 hosts file the plug-in by its class (with the distortions, say); our JUCE patch reads it.
+    if(PEDAL_LV2_CLASS)
+        target_compile_definitions(${target} PUBLIC JucePlugin_LV2Class="lv2:${PEDAL_LV2_CLASS}")
+    endif()
 
     # Consumers (tests, benchmarks, tools) include the same headers with the same settings the
     # library was compiled with.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <map>
 
 // The LV2 bundle as LV2 hosts read it, checked with the LV2 project's own tools: it is found, it
@@ -47,12 +49,17 @@ juce::String valueOf (const std::vector<Statement>& statements, const juce::Stri
     return {};
 }
 
-TEST (Lv2Bundle, HostsFindItAndItsLatencyPort)
+TEST (Lv2Bundle, HostsFindItAsADistortionWithItsLatencyPort)
 {
     EXPECT_TRUE (outputOf ({ "lv2ls" }).contains (pluginUri));
 
     const auto info = outputOf ({ "lv2info", pluginUri });
     EXPECT_TRUE (info.contains ("Name:              Vornhale")) << info;
+    // The class hosts file it under: lilv's choice among the types the description gives, which
+    // it knows from the LV2 core schema (Debian's lv2-dev puts it in /usr/lib/lv2).
+    const auto searchPath = juce::String (std::getenv ("LV2_PATH")) + ":/usr/lib/lv2";
+    const auto classInfo = outputOf ({ "env", "LV2_PATH=" + searchPath, "lv2info", pluginUri });
+    EXPECT_TRUE (classInfo.contains ("Class:             Distortion Plugin")) << classInfo;
     const auto latencyPort = info.fromFirstOccurrenceOf ("Has latency:       yes, reported by port ", false, false).getIntValue();
     ASSERT_GT (latencyPort, 0) << info;
     const auto portSection = info.fromFirstOccurrenceOf ("Port " + juce::String (latencyPort) + ":", false, false);
