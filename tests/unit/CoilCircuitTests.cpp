@@ -79,7 +79,7 @@ TEST (CoilCircuit, StepIsTheTextbookRungeKuttaStepBelowAtAndAboveTheCoronaThresh
         above       // above its threshold throughout
     };
 
-    for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
         for (bool conducting : { false, true })
             for (Top top : { quiet, risingInto, fallingOut, above })
                 for (double polarity : { 1.0, -1.0 })
@@ -123,7 +123,7 @@ TEST (CoilCircuit, StepIsTheTextbookRungeKuttaStepBelowAtAndAboveTheCoronaThresh
 
 TEST (CoilCircuit, OpenGapChargesThroughTheFortyMicrosecondLowPass)
 {
-    auto coil = tunedCoil (towerMode);
+    auto coil = tunedCoil (VornhaleMode::tower);
     coil.breakdownVoltage = paschenBreakdownVoltage (0.005);
 
     const double input = 12000.0;
@@ -146,7 +146,7 @@ TEST (CoilCircuit, OpenGapChargesThroughTheFortyMicrosecondLowPass)
 
 TEST (CoilCircuit, DecoupledPrimaryRingsAtItsResonanceAndDecaysThroughPrimaryAndGapResistance)
 {
-    auto coil = tunedCoil (coilMode);
+    auto coil = tunedCoil (VornhaleMode::coil);
 
     // Take the mutual inductances away: the primary is then a lone series RLC.
     coil.primarySecondaryMutual = 0.0;
@@ -209,11 +209,11 @@ TEST_P (CoilEnergyTransfer, FiredPrimaryPumpsTheSecondaryToTheTurnsRatioWithoutC
     EXPECT_GT (peakSecondary, 0.3 * n * v0);
 }
 
-INSTANTIATE_TEST_SUITE_P (AllModes, CoilEnergyTransfer, testing::Values (coilMode, towerMode, wardenclyffeMode));
+INSTANTIATE_TEST_SUITE_P (AllModes, CoilEnergyTransfer, testing::Values (VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe));
 
 TEST (CoilCircuit, TwoCoilModeLeavesTheTertiaryAtRestWhileTheGapFires)
 {
-    auto coil = tunedCoil (coilMode);
+    auto coil = tunedCoil (VornhaleMode::coil);
     coil.breakdownVoltage = paschenBreakdownVoltage (1.0);
 
     int firings = 0;
@@ -237,7 +237,7 @@ TEST_P (CoilFiring, GapFiresExactlyWhenThePrimaryVoltageReachesBreakdown)
 {
     const double input = GetParam();
 
-    auto reference = tunedCoil (coilMode);
+    auto reference = tunedCoil (VornhaleMode::coil);
     reference.breakdownVoltage = 1e9;
     reference.step (input, oversampledStep);
     const double reached = std::abs (reference.state[0]);
@@ -255,7 +255,7 @@ TEST_P (CoilFiring, GapFiresExactlyWhenThePrimaryVoltageReachesBreakdown)
 
     for (const auto& c : cases)
     {
-        auto coil = tunedCoil (coilMode);
+        auto coil = tunedCoil (VornhaleMode::coil);
         coil.breakdownVoltage = c.breakdown;
         coil.step (input, oversampledStep);
         EXPECT_EQ (coil.gapConducting, c.fires) << "breakdown " << c.breakdown << " V, |V1| " << reached << " V";
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P (BothPolarities, CoilFiring, testing::Values (20000.0, 
 
 TEST (CoilCircuit, ExtinctionNeedsBothSmallCurrentAndSmallVoltageAndClearsTheCurrent)
 {
-    const auto tuned = tunedCoil (coilMode);
+    const auto tuned = tunedCoil (VornhaleMode::coil);
     const double breakdown = 10000.0;
     const double currentLimit = 0.03 * breakdown / tuned.primaryImpedance;
     const double voltageLimit = 0.1 * breakdown;
@@ -306,7 +306,7 @@ TEST (CoilCircuit, ExtinctionNeedsBothSmallCurrentAndSmallVoltageAndClearsTheCur
 TEST (CoilCircuit, GapStateChangedInsideAStepOnlyGovernsTheNextStep)
 {
     // Firing: the step that ends at breakdown is integrated with the open-gap equations.
-    auto firing = tunedCoil (towerMode);
+    auto firing = tunedCoil (VornhaleMode::tower);
     auto neverFiring = firing;
     neverFiring.breakdownVoltage = 1e9;
     neverFiring.step (20000.0, oversampledStep);
@@ -322,9 +322,9 @@ TEST (CoilCircuit, GapStateChangedInsideAStepOnlyGovernsTheNextStep)
 
     // Extinction: the step that ends below both thresholds is integrated with the conducting
     // equations; only the cleared current differs from a gap that stays lit.
-    auto extinguishing = firedFrom (tunedCoil (towerMode), 500.0);
+    auto extinguishing = firedFrom (tunedCoil (VornhaleMode::tower), 500.0);
     extinguishing.breakdownVoltage = 10000.0;
-    auto stayingLit = firedFrom (tunedCoil (towerMode), 500.0);
+    auto stayingLit = firedFrom (tunedCoil (VornhaleMode::tower), 500.0);
     extinguishing.step (0.0, oversampledStep);
     stayingLit.step (0.0, oversampledStep);
 
@@ -338,7 +338,7 @@ TEST (CoilCircuit, GapStateChangedInsideAStepOnlyGovernsTheNextStep)
 
 TEST (CoilCircuit, OnlyTheOutermostCoilLeaksAboveItsCoronaThreshold)
 {
-    for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
         const auto coil = tunedCoil (modeIndex);
         const bool tertiaryLeaks = coil.hasTertiary;

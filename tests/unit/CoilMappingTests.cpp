@@ -36,9 +36,9 @@ TEST (CoilMapping, ReferenceValuesAtMidControlsInEveryMode)
         double n, m;
         double r2Reference, m12Reference, m23Reference; // 0 where no figure is published
     } cases[] = {
-        { coilMode, 6.0, 1.0, 75874.1, 8.3155, 0.0 },
-        { towerMode, 6.0, 1.6, 0.0, 0.0, 79.8288 },
-        { wardenclyffeMode, 7.0, 1.6, 103273.0, 0.0, 108.656 },
+        { VornhaleMode::coil, 6.0, 1.0, 75874.1, 8.3155, 0.0 },
+        { VornhaleMode::tower, 6.0, 1.6, 0.0, 0.0, 79.8288 },
+        { VornhaleMode::wardenclyffe, 7.0, 1.6, 103273.0, 0.0, 108.656 },
     };
 
     for (const auto& c : cases)
@@ -69,7 +69,7 @@ TEST (CoilMapping, ReferenceValuesAtMidControlsInEveryMode)
         expectRelative (coil.gapResistance, 0.08 * z1, 1e-12, "Rg exact");
         expectRelative (coil.secondaryResistance, c.n * c.n * z1 / q, 1e-12, "R2 exact");
         expectRelative (coil.primarySecondaryMutual, k * c.n * l1, 1e-12, "M12 exact");
-        if (c.mode == coilMode)
+        if (c.mode == VornhaleMode::coil)
             EXPECT_EQ (coil.secondaryTertiaryMutual, 0.0);
         else
             expectRelative (coil.secondaryTertiaryMutual, k * c.n * c.n * c.m * l1, 1e-12, "M23 exact");
@@ -78,7 +78,7 @@ TEST (CoilMapping, ReferenceValuesAtMidControlsInEveryMode)
 
 TEST (CoilMapping, EveryLoopResonatesWhereItsModeTunesIt)
 {
-    for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
         const auto coil = tunedCoil (modeIndex, 0.3f, 0.7f);
         const double f0 = coil.coilFrequency;
@@ -93,7 +93,7 @@ TEST (CoilMapping, EveryLoopResonatesWhereItsModeTunesIt)
 
 TEST (CoilMapping, InverseInductanceMatricesInvertTheCoupledInductances)
 {
-    for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
         const auto coil = tunedCoil (modeIndex, 0.8f, 1.0f);
         const double l[3][3] = { { coil.primaryInductance, coil.primarySecondaryMutual, 0.0 },
@@ -129,7 +129,7 @@ TEST (CoilMapping, ControlExtremesAndTheSampleRateCap)
     } frequencies[] = { { 0.0f, 44100.0, 120.0 }, { 1.0f, 44100.0, 3960.0 }, { 1.0f, 16000.0, 3200.0 } };
 
     for (const auto& c : frequencies)
-        expectRelative (tunedCoil (coilMode, c.frequency, 0.5f, c.sampleRate).coilFrequency, c.f0, 1e-12, "f0");
+        expectRelative (tunedCoil (VornhaleMode::coil, c.frequency, 0.5f, c.sampleRate).coilFrequency, c.f0, 1e-12, "f0");
 
     const struct
     {
@@ -139,7 +139,7 @@ TEST (CoilMapping, ControlExtremesAndTheSampleRateCap)
 
     for (const auto& c : resonances)
     {
-        const auto coil = tunedCoil (towerMode, 0.5f, c.resonance);
+        const auto coil = tunedCoil (VornhaleMode::tower, 0.5f, c.resonance);
         expectRelative (coil.coilQ, c.q, 1e-12, "Q");
         expectRelative (coil.coupling, c.k, 1e-12, "k");
     }
@@ -147,7 +147,7 @@ TEST (CoilMapping, ControlExtremesAndTheSampleRateCap)
 
 TEST (CoilMapping, CoilModeDecouplesTheTertiary)
 {
-    const auto coil = tunedCoil (coilMode, 0.2f, 0.9f);
+    const auto coil = tunedCoil (VornhaleMode::coil, 0.2f, 0.9f);
     EXPECT_FALSE (coil.hasTertiary);
     EXPECT_EQ (coil.secondaryTertiaryMutual, 0.0);
     EXPECT_EQ (coil.tertiaryInductance, coil.secondaryInductance);
@@ -164,7 +164,7 @@ TEST (CoilMapping, ModeValueResolvesToTheNearestLeverPosition)
     {
         float value;
         int mode;
-    } cases[] = { { 0.4f, coilMode }, { 0.6f, towerMode }, { 1.0f, towerMode }, { 7.0f, wardenclyffeMode }, { -3.0f, coilMode } };
+    } cases[] = { { 0.4f, VornhaleMode::coil }, { 0.6f, VornhaleMode::tower }, { 1.0f, VornhaleMode::tower }, { 7.0f, VornhaleMode::wardenclyffe }, { -3.0f, VornhaleMode::coil } };
 
     for (const auto& c : cases)
     {

@@ -57,7 +57,7 @@ TEST (RotaryStage, RotorsSettleWhereMotorTorqueBalancesDragAndBassRunsAtEightySi
     const double settledRatio = 1.0 - balancedSlip();
     EXPECT_NEAR (settledRatio, 0.994, 0.001);
 
-    for (int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
         auto engine = makePreparedEngine (rate, 512, modeIndex, 0.3f);
         const auto& row = modeTable[(size_t) modeIndex];
@@ -82,9 +82,9 @@ TEST (RotaryStage, SynchronousFrequencySpansEachModesRange)
         double lowest, highest;
     } cases[] = {
         // The coil spans 120 Hz to 3960 Hz, that is 0.15 to 4.95 times 800 Hz.
-        { coilMode, 0.8 * std::sqrt (0.15), 0.8 * std::sqrt (4.95) },            // about 0.31 to 1.78 Hz
-        { towerMode, 2.0 * std::sqrt (0.15), 2.0 * std::sqrt (4.95) },           // about 0.77 to 4.45 Hz
-        { wardenclyffeMode, 7.83 * std::pow (0.15, 0.25), 7.83 * std::pow (4.95, 0.25) }, // about 4.87 to 11.7 Hz
+        { VornhaleMode::coil, 0.8 * std::sqrt (0.15), 0.8 * std::sqrt (4.95) },            // about 0.31 to 1.78 Hz
+        { VornhaleMode::tower, 2.0 * std::sqrt (0.15), 2.0 * std::sqrt (4.95) },           // about 0.77 to 4.45 Hz
+        { VornhaleMode::wardenclyffe, 7.83 * std::pow (0.15, 0.25), 7.83 * std::pow (4.95, 0.25) }, // about 4.87 to 11.7 Hz
     };
 
     for (const auto& c : cases)
@@ -100,7 +100,7 @@ TEST (RotaryStage, SynchronousFrequencySpansEachModesRange)
 // sides, and the delay fits inside the latency the engine reports.
 TEST (RotaryStage, FieldZeroIsAFixedDelayIntoTanhOnBothChannels)
 {
-    auto engine = makePreparedEngine (rate, 512, towerMode);
+    auto engine = makePreparedEngine (rate, 512, VornhaleMode::tower);
 
     juce::Random random (11);
     std::vector<float> input, output;
@@ -128,7 +128,7 @@ TEST (RotaryStage, FieldZeroIsAFixedDelayIntoTanhOnBothChannels)
 
 TEST (RotaryStage, FieldAboveZeroGivesTheMirroredPickupsDifferentSignals)
 {
-    auto engine = makePreparedEngine (rate, 512, wardenclyffeMode);
+    auto engine = makePreparedEngine (rate, 512, VornhaleMode::wardenclyffe);
     juce::Random random (12);
 
     double difference = 0.0, level = 0.0;

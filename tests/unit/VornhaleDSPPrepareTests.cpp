@@ -28,7 +28,7 @@ TEST (VornhalePrepare, ResonatorLinesAndDampingFollowTheSampleRate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.sampleRate);
-        auto engine = makePreparedEngine (c.sampleRate, 512, coilMode);
+        auto engine = makePreparedEngine (c.sampleRate, 512, VornhaleMode::coil);
         const auto& resonators = engine->getResonators();
         EXPECT_EQ (resonators.sampleRate, c.sampleRate);
 
@@ -46,7 +46,7 @@ TEST (VornhalePrepare, ResonatorLinesAndDampingFollowTheSampleRate)
 // the coil's tuning, which follows it at every control refresh.
 TEST (VornhalePrepare, KnobsGlideToNewValues)
 {
-    auto engine = makePreparedEngine (48000.0, 16, coilMode, 0.0f);
+    auto engine = makePreparedEngine (48000.0, 16, VornhaleMode::coil, 0.0f);
     juce::AudioBuffer<float> silence (2, 16);
     silence.clear();
     engine->process (silence);
@@ -70,7 +70,7 @@ TEST (VornhalePrepare, ResonatorFeedbackLosesEToTheMinusPiOverQPerRoundTrip)
 
     for (double sampleRate : { 44100.0, 96000.0 })
     {
-        auto engine = makePreparedEngine (sampleRate, 512, wardenclyffeMode);
+        auto engine = makePreparedEngine (sampleRate, 512, VornhaleMode::wardenclyffe);
         for (int k = 0; k < ResonatorBank::count; ++k)
         {
             EXPECT_NEAR (engine->getResonators().feedback[k], std::exp (-pi / resonatorQ[(size_t) k]), 1e-7);
@@ -91,7 +91,7 @@ TEST (VornhalePrepare, BlockSizeHasAFloorOfSixteen)
 
     const auto render = [&input] (int requested)
     {
-        auto engine = makePreparedEngine (48000.0, requested, towerMode);
+        auto engine = makePreparedEngine (48000.0, requested, VornhaleMode::tower);
         auto output = input;
         engine->process (output);
         return output;
@@ -121,7 +121,7 @@ TEST (VornhalePrepare, LatencyIsTheRoundedOversamplerLatencyPlusTheRotaryDelay)
     } cases[] = { { 44100.0, 38 }, { 48000.0, 41 }, { 96000.0, 74 } };
 
     for (const auto& c : cases)
-        EXPECT_EQ (makePreparedEngine (c.sampleRate, 256, towerMode)->getLatencySamples(), c.latency) << c.sampleRate;
+        EXPECT_EQ (makePreparedEngine (c.sampleRate, 256, VornhaleMode::tower)->getLatencySamples(), c.latency) << c.sampleRate;
 }
 
 TEST (VornhalePrepare, PreparingAgainReturnsToTheSameState)
@@ -138,9 +138,9 @@ TEST (VornhalePrepare, PreparingAgainReturnsToTheSameState)
         return block;
     };
 
-    auto fresh = makePreparedEngine (48000.0, 256, wardenclyffeMode);
+    auto fresh = makePreparedEngine (48000.0, 256, VornhaleMode::wardenclyffe);
     fresh->setParameter (arc, 0.8f);
-    auto used = makePreparedEngine (48000.0, 256, wardenclyffeMode);
+    auto used = makePreparedEngine (48000.0, 256, VornhaleMode::wardenclyffe);
     used->setParameter (arc, 0.8f);
     run (*used);
     run (*used);
@@ -158,14 +158,14 @@ TEST (VornhalePrepare, PreparingAgainReturnsToTheSameState)
 
 TEST (VornhalePrepare, ControlsStoredBeforePrepareTuneTheCoil)
 {
-    auto engine = makePreparedEngine (44100.0, 512, coilMode, 1.0f, 0.0f);
+    auto engine = makePreparedEngine (44100.0, 512, VornhaleMode::coil, 1.0f, 0.0f);
     EXPECT_NEAR (engine->getCoil().coilFrequency, 120.0 * 33.0, 1e-9);
     EXPECT_NEAR (engine->getCoil().coilQ, 2.0, 1e-12);
 }
 
 TEST (VornhalePrepare, GapCannotFireBeforeTheFirstControlRefresh)
 {
-    auto engine = makePreparedEngine (44100.0, 512, coilMode);
+    auto engine = makePreparedEngine (44100.0, 512, VornhaleMode::coil);
     engine->setParameter (arc, 1.0f);
     engine->prepare (44100.0, 512);
     EXPECT_FALSE (engine->getCoil().gapConducting);

@@ -48,7 +48,7 @@ private:
 void runRandomSession (int numChannels, double sampleRate, int blockSize, double seconds, int seed)
 {
     const juce::ScopedNoDenormals noDenormals;
-    auto engine = makePreparedEngine (sampleRate, blockSize, coilMode);
+    auto engine = makePreparedEngine (sampleRate, blockSize, VornhaleMode::coil);
     const int latency = engine->getLatencySamples();
 
     juce::Random random (seed);
@@ -115,7 +115,7 @@ TEST (VornhaleRobustness, MonoAtOtherRatesStaysFiniteAndBounded)
 // gigavolt: the coil goes back to rest rather than overflow, and the output stays finite.
 TEST (VornhaleRobustness, RunawayCoilIsResetToRestSilently)
 {
-    for (const int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    for (const int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
         auto engine = makePreparedEngine (48000.0, 128, modeIndex);
         engine->setParameter (mix, 1.0f);

@@ -55,11 +55,11 @@ TEST (VornhaleBlockDriver, LongBlocksAreCutIntoChunksOfTheBlockSize)
 {
     const auto input = noiseBuffer (2, 1000, 1);
 
-    auto whole = engineWith (towerMode, 0.7f);
+    auto whole = engineWith (VornhaleMode::tower, 0.7f);
     const auto wholeOutput = processed (*whole, input);
 
     // The same audio handed over as the two chunks the driver must cut: 512 + 488.
-    auto split = engineWith (towerMode, 0.7f);
+    auto split = engineWith (VornhaleMode::tower, 0.7f);
     juce::AudioBuffer<float> splitOutput (input);
     for (auto [start, length] : { std::pair { 0, 512 }, std::pair { 512, 488 } })
     {
@@ -72,7 +72,7 @@ TEST (VornhaleBlockDriver, LongBlocksAreCutIntoChunksOfTheBlockSize)
 
 TEST (VornhaleBlockDriver, EmptyBuffersLeaveTheEngineUntouched)
 {
-    auto engine = engineWith (coilMode, 0.5f);
+    auto engine = engineWith (VornhaleMode::coil, 0.5f);
     juce::AudioBuffer<float> noChannels (0, 64);
     juce::AudioBuffer<float> noSamples (2, 0);
 
@@ -81,7 +81,7 @@ TEST (VornhaleBlockDriver, EmptyBuffersLeaveTheEngineUntouched)
 
     // The next real block sounds as if they had not come.
     const auto input = noiseBuffer (2, 700, 5);
-    auto untouched = engineWith (coilMode, 0.5f);
+    auto untouched = engineWith (VornhaleMode::coil, 0.5f);
     expectSameAudio (processed (*engine, input), processed (*untouched, input));
 }
 
@@ -93,8 +93,8 @@ TEST (VornhaleBlockDriver, OnlyTheFirstTwoChannelsOfAWideBufferChange)
         wide.copyFrom (c, 0, stereo, c, 0, 300);
     const juce::AudioBuffer<float> wideInput (wide);
 
-    auto stereoEngine = engineWith (wardenclyffeMode, 0.6f);
-    auto wideEngine = engineWith (wardenclyffeMode, 0.6f);
+    auto stereoEngine = engineWith (VornhaleMode::wardenclyffe, 0.6f);
+    auto wideEngine = engineWith (VornhaleMode::wardenclyffe, 0.6f);
     const auto stereoOutput = processed (*stereoEngine, stereo);
     wideEngine->process (wide);
 
@@ -111,7 +111,7 @@ TEST (VornhaleBlockDriver, OnlyTheFirstTwoChannelsOfAWideBufferChange)
 // values before them; the coil shows it in its tuning.
 TEST (VornhaleBlockDriver, TheFirstBlockStartsAtTheControlsValues)
 {
-    auto engine = engineWith (coilMode, 0.5f, 0.5f, 0.6f, 44100.0, 64);
+    auto engine = engineWith (VornhaleMode::coil, 0.5f, 0.5f, 0.6f, 44100.0, 64);
     engine->setParameter (frequency, 1.0f);
     juce::AudioBuffer<float> block (2, 64);
     block.clear();
@@ -123,7 +123,7 @@ TEST (VornhaleMix, MixZeroIsExactlyTheDryInputDelayedByTheLatency)
 {
     for (int channels : { 1, 2 })
     {
-        auto engine = engineWith (wardenclyffeMode, 0.0f, 1.0f, 1.0f);
+        auto engine = engineWith (VornhaleMode::wardenclyffe, 0.0f, 1.0f, 1.0f);
         const int latency = engine->getLatencySamples();
         const auto input = noiseBuffer (channels, 1500, 4);
         const auto output = processed (*engine, input);
@@ -138,7 +138,7 @@ TEST (VornhaleMix, MixZeroIsExactlyTheDryInputDelayedByTheLatency)
 TEST (VornhaleMix, DryAndWetCrossfadeWithEqualPower)
 {
     const auto input = noiseBuffer (2, 2000, 5);
-    auto wetEngine = engineWith (towerMode, 1.0f);
+    auto wetEngine = engineWith (VornhaleMode::tower, 1.0f);
     const auto wet = processed (*wetEngine, input);
     const int latency = wetEngine->getLatencySamples();
 
@@ -147,7 +147,7 @@ TEST (VornhaleMix, DryAndWetCrossfadeWithEqualPower)
 
     for (float mixValue : { 0.25f, 0.5f, 0.75f })
     {
-        auto engine = engineWith (towerMode, mixValue);
+        auto engine = engineWith (VornhaleMode::tower, mixValue);
         const auto output = processed (*engine, input);
         const double angle = mixValue * pi / 2.0;
 
@@ -167,8 +167,8 @@ TEST (VornhaleMix, MonoBufferHearsBothWetChannelsSummedAndScaled)
     stereo.copyFrom (0, 0, mono, 0, 0, 1500);
     stereo.copyFrom (1, 0, mono, 0, 0, 1500);
 
-    auto stereoEngine = engineWith (wardenclyffeMode, 1.0f, 1.0f);
-    auto monoEngine = engineWith (wardenclyffeMode, 1.0f, 1.0f);
+    auto stereoEngine = engineWith (VornhaleMode::wardenclyffe, 1.0f, 1.0f);
+    auto monoEngine = engineWith (VornhaleMode::wardenclyffe, 1.0f, 1.0f);
     const auto stereoWet = processed (*stereoEngine, stereo);
     const auto monoOutput = processed (*monoEngine, mono);
 
@@ -183,7 +183,7 @@ TEST (VornhaleMix, MonoBufferHearsBothWetChannelsSummedAndScaled)
 
 TEST (VornhaleCoilPass, ArcBelowOnePercentNeverFiresTheGap)
 {
-    auto engine = engineWith (towerMode, 1.0f, 0.5f, 0.009f);
+    auto engine = engineWith (VornhaleMode::tower, 1.0f, 0.5f, 0.009f);
     juce::AudioBuffer<float> block (2, 256);
 
     for (int n = 0; n < 200; ++n)
@@ -204,7 +204,7 @@ TEST (VornhaleCoilPass, ArcBelowOnePercentNeverFiresTheGap)
 
 TEST (VornhaleCoilPass, LoudInputWithHighArcFiresTheGapAndCrackles)
 {
-    auto engine = engineWith (coilMode, 1.0f, 0.5f, 1.0f);
+    auto engine = engineWith (VornhaleMode::coil, 1.0f, 0.5f, 1.0f);
     juce::AudioBuffer<float> block (2, 512);
     for (int n = 0; n < 20; ++n)
     {
@@ -224,7 +224,7 @@ TEST (VornhaleResonators, RingOnlyInTheWardenclyffeMode)
     // Longer than the shortest comb, so that at least one loop has come round.
     const auto input = noiseBuffer (2, 1500, 8);
 
-    for (int modeIndex : { coilMode, towerMode })
+    for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower })
     {
         auto engine = engineWith (modeIndex, 1.0f, 1.0f);
         processed (*engine, input);
@@ -239,13 +239,13 @@ TEST (VornhaleResonators, RingOnlyInTheWardenclyffeMode)
     }
 
     // Leaving the Wardenclyffe mode freezes the bank where it was.
-    auto engine = engineWith (wardenclyffeMode, 1.0f, 1.0f);
+    auto engine = engineWith (VornhaleMode::wardenclyffe, 1.0f, 1.0f);
     processed (*engine, input);
     const ResonatorBank rung = engine->getResonators();
     EXPECT_EQ (rung.lines[0].getWritePosition(), 1500);
     EXPECT_NE (rung.dampState[4], 0.0f);
 
-    engine->setParameter (mode, (float) towerMode);
+    engine->setParameter (mode, (float) VornhaleMode::tower);
     processed (*engine, input);
     for (int resonator = 0; resonator < ResonatorBank::count; ++resonator)
     {

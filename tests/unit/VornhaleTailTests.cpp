@@ -47,7 +47,7 @@ double ringAfterABurst (int modeIndex, double sampleRate)
 TEST (VornhaleTail, EachModesFigureCoversItsRingAndIsNotTwiceIt)
 {
     for (const double sampleRate : { 44100.0, 96000.0 })
-        for (const int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+        for (const int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
         {
             SCOPED_TRACE ("mode " + juce::String (modeIndex) + " at " + juce::String (sampleRate) + " Hz");
             const auto engine = makePreparedEngine (sampleRate, 512, modeIndex);
@@ -60,11 +60,11 @@ TEST (VornhaleTail, EachModesFigureCoversItsRingAndIsNotTwiceIt)
 
 TEST (VornhaleTail, TheReportedFigureIsTheLongestModesAndHoldsWhateverTheControls)
 {
-    auto engine = makePreparedEngine (48000.0, 512, coilMode);
+    auto engine = makePreparedEngine (48000.0, 512, VornhaleMode::coil);
     const auto reported = engine->getTailSeconds();
 
     double longest = 0.0;
-    for (const int modeIndex : { coilMode, towerMode, wardenclyffeMode })
+    for (const int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
         longest = std::max (longest, engine->getTailSecondsInMode (modeIndex));
     EXPECT_EQ (reported, longest);
 

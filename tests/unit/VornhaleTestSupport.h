@@ -10,13 +10,6 @@ namespace vornhale_test
 {
 using namespace VornhaleParameter;
 
-enum Mode
-{
-    coilMode = 0,
-    towerMode,
-    wardenclyffeMode
-};
-
 // An engine prepared with the given controls already stored, as the processor would leave it.
 inline std::unique_ptr<VornhaleDSP> makePreparedEngine (double sampleRate, int blockSize, int modeIndex,
                                                          float frequencyValue = 0.5f, float resonanceValue = 0.5f)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VornhaleParameters.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -19,8 +21,8 @@ struct ModeSettings
     float driveGain;
 };
 
-// Indexed by the lever position: Coil, Tower, Wardenclyffe.
-inline constexpr std::array<ModeSettings, 3> modeTable { {
+// Indexed by the lever position (VornhaleMode).
+inline constexpr std::array<ModeSettings, VornhaleMode::count> modeTable { {
     { .coilCount = 2, .secondaryTurnsRatio = 6.0, .tertiaryTurnsRatio = 1.0, .tertiaryTuning = 1.0,
       .syncBaseFrequency = 0.8, .syncExponent = 0.5, .rotorDepthScale = 0.6, .resonatorsEnabled = false, .driveGain = 0.5f },
     { .coilCount = 3, .secondaryTurnsRatio = 6.0, .tertiaryTurnsRatio = 1.6, .tertiaryTuning = 0.5,
@@ -33,5 +35,5 @@ inline constexpr std::array<ModeSettings, 3> modeTable { {
 // lands on the nearest end.
 inline int resolveModeIndex (float modeValue)
 {
-    return juce::jlimit (0, 2, juce::roundToInt (modeValue));
+    return juce::jlimit (0, VornhaleMode::count - 1, juce::roundToInt (modeValue));
 }

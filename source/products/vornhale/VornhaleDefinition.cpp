@@ -37,7 +37,7 @@ std::vector<ParameterSpec> parameterList()
     bySlot[frequency] = knobParameter ("frequency", "Frequency");
     bySlot[resonance] = knobParameter ("resonance", "Resonance");
     bySlot[mix] = knobParameter ("mix", "Mix");
-    bySlot[mode] = { .id = "mode", .name = "Mode", .defaultValue = 0.0f, .isToggle = false, .choices = { "Coil", "Tower", "Wardenclyffe" } };
+    bySlot[mode] = { .id = "mode", .name = "Mode", .defaultValue = 0.0f, .isToggle = false, .choices = juce::StringArray (VornhaleMode::names.data(), VornhaleMode::count) };
     bySlot[active] = { .id = "active", .name = "Active", .defaultValue = 1.0f, .isToggle = true, .choices = {} };
     return { bySlot.begin(), bySlot.end() };
 }

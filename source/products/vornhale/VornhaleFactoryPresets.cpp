@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr int coilPosition = 0, towerPosition = 1, wardenclyffePosition = 2;
-
 struct Row
 {
     const char* name;
@@ -15,7 +13,7 @@ struct Row
     float frequency;
     float resonance;
     float mix;
-    int mode;
+    VornhaleMode::Position mode;
     const char* listenFor;
     bool inDemo = false;
 };
@@ -25,37 +23,37 @@ struct Row
 constexpr Row rows[] = {
 
     { .name = "Dielectric Whisper", .category = "Clean", .field = 0.45f, .arc = 0.0f, .frequency = 0.4f, .resonance = 0.25f, .mix = 0.35f,
-      .mode = coilPosition, .listenFor = "no sparks at all: a slow, gentle sway between the speakers that widens a clean part" },
+      .mode = VornhaleMode::coil, .listenFor = "no sparks at all: a slow, gentle sway between the speakers that widens a clean part" },
     { .name = "Clean Corona", .category = "Clean", .field = 0.35f, .arc = 0.3f, .frequency = 0.55f, .resonance = 0.35f, .mix = 0.45f,
-      .mode = coilPosition, .listenFor = "a clean chord that crackles only where it is strummed hardest" },
+      .mode = VornhaleMode::coil, .listenFor = "a clean chord that crackles only where it is strummed hardest" },
     { .name = "Bench Coil", .category = "Clean", .field = 0.5f, .arc = 0.45f, .frequency = 0.55f, .resonance = 0.45f, .mix = 0.65f,
-      .mode = coilPosition, .listenFor = "the two-coil resonance around 800 Hz and short bursts of crackle on hard attacks", .inDemo = true },
+      .mode = VornhaleMode::coil, .listenFor = "the two-coil resonance around 800 Hz and short bursts of crackle on hard attacks", .inDemo = true },
     { .name = "Slow Field Swirl", .category = "Modulation", .field = 0.9f, .arc = 0.1f, .frequency = 0.15f, .resonance = 0.3f, .mix = 0.7f,
-      .mode = coilPosition, .listenFor = "slow rotors sweeping a clean chord from speaker to speaker" },
+      .mode = VornhaleMode::coil, .listenFor = "slow rotors sweeping a clean chord from speaker to speaker" },
     { .name = "Fast Rotor Shimmer", .category = "Modulation", .field = 0.85f, .arc = 0.2f, .frequency = 0.85f, .resonance = 0.35f, .mix = 0.6f,
-      .mode = towerPosition, .listenFor = "quick rotors that make a chord shimmer and flutter" },
+      .mode = VornhaleMode::tower, .listenFor = "quick rotors that make a chord shimmer and flutter" },
     { .name = "Tower Grit", .category = "Drive", .field = 0.55f, .arc = 0.6f, .frequency = 0.5f, .resonance = 0.65f, .mix = 0.7f,
-      .mode = towerPosition, .listenFor = "broadband grit on the attacks and a shimmer as the faster rotors sweep the tail", .inDemo = true },
+      .mode = VornhaleMode::tower, .listenFor = "broadband grit on the attacks and a shimmer as the faster rotors sweep the tail", .inDemo = true },
     { .name = "Flashover Fuzz", .category = "Drive", .field = 0.3f, .arc = 0.7f, .frequency = 0.35f, .resonance = 0.3f, .mix = 0.7f,
-      .mode = coilPosition, .listenFor = "every note fires the gap: a thick spark fuzz around 500 Hz over a slow sway" },
+      .mode = VornhaleMode::coil, .listenFor = "every note fires the gap: a thick spark fuzz around 500 Hz over a slow sway" },
     { .name = "Three-Coil Lead", .category = "Lead", .field = 0.45f, .arc = 0.65f, .frequency = 0.6f, .resonance = 0.7f, .mix = 0.75f,
-      .mode = towerPosition, .listenFor = "a driven lead tone whose every pick attack sparks" },
+      .mode = VornhaleMode::tower, .listenFor = "a driven lead tone whose every pick attack sparks" },
     { .name = "Low Coil Growl", .category = "Bass", .field = 0.25f, .arc = 0.55f, .frequency = 0.2f, .resonance = 0.6f, .mix = 0.5f,
-      .mode = coilPosition, .listenFor = "a coil tuned low that growls under each bass note" },
+      .mode = VornhaleMode::coil, .listenFor = "a coil tuned low that growls under each bass note" },
     { .name = "Telluric Rumble", .category = "Bass", .field = 0.5f, .arc = 0.65f, .frequency = 0.0f, .resonance = 0.25f, .mix = 0.65f,
-      .mode = wardenclyffePosition, .listenFor = "a faint rumble below 40 Hz from sparks on each note; the Schumann resonators ring after" },
+      .mode = VornhaleMode::wardenclyffe, .listenFor = "a faint rumble below 40 Hz from sparks on each note; the Schumann resonators ring after" },
     { .name = "Spark Bus", .category = "Drums", .field = 0.3f, .arc = 1.0f, .frequency = 0.7f, .resonance = 0.55f, .mix = 0.35f,
-      .mode = towerPosition, .listenFor = "a bright spark buzz on every hit, hats included; the kit itself stays mostly dry" },
+      .mode = VornhaleMode::tower, .listenFor = "a bright spark buzz on every hit, hats included; the kit itself stays mostly dry" },
     { .name = "Ground Strike", .category = "Drums", .field = 1.0f, .arc = 0.65f, .frequency = 0.3f, .resonance = 0.4f, .mix = 0.55f,
-      .mode = wardenclyffePosition, .listenFor = "sparks on kick and snare; the Schumann resonators ring on between the hits" },
+      .mode = VornhaleMode::wardenclyffe, .listenFor = "sparks on kick and snare; the Schumann resonators ring on between the hits" },
     { .name = "Ionosphere", .category = "Ambient", .field = 0.7f, .arc = 0.5f, .frequency = 0.4f, .resonance = 0.4f, .mix = 0.75f,
-      .mode = wardenclyffePosition, .listenFor = "Schumann resonators under the notes, crackle in the decays and a quick flutter", .inDemo = true },
+      .mode = VornhaleMode::wardenclyffe, .listenFor = "Schumann resonators under the notes, crackle in the decays and a quick flutter", .inDemo = true },
     { .name = "Earth Current", .category = "Ambient", .field = 1.0f, .arc = 0.3f, .frequency = 0.1f, .resonance = 0.6f, .mix = 0.85f,
-      .mode = coilPosition, .listenFor = "a deep coil hum wakes on the strum while the sound drifts slowly side to side" },
+      .mode = VornhaleMode::coil, .listenFor = "a deep coil hum wakes on the strum while the sound drifts slowly side to side" },
     { .name = "Static Rain", .category = "Sound design", .field = 0.4f, .arc = 0.9f, .frequency = 0.9f, .resonance = 0.2f, .mix = 1.0f,
-      .mode = coilPosition, .listenFor = "fully wet high crackle, like rain on a hot transformer" },
+      .mode = VornhaleMode::coil, .listenFor = "fully wet high crackle, like rain on a hot transformer" },
     { .name = "Arc Storm", .category = "Sound design", .field = 0.6f, .arc = 1.0f, .frequency = 0.5f, .resonance = 0.9f, .mix = 1.0f,
-      .mode = towerPosition, .listenFor = "fully wet spark noise that follows the input's loudness" },
+      .mode = VornhaleMode::tower, .listenFor = "fully wet spark noise that follows the input's loudness" },
 };
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // The pedal's parameters in host order. The definition lists them in this order, and the engine
 // receives each one's value at its slot.
 namespace VornhaleParameter
@@ -19,3 +21,18 @@ enum Slot : int
 // The five knobs come first; the engine smooths each of them.
 constexpr int knobCount = mode;
 } // namespace VornhaleParameter
+
+// The mode lever's positions, in the order of the mode parameter's choices: the presets, the mode
+// table and the definition's choice list all count them from here.
+namespace VornhaleMode
+{
+enum Position : int
+{
+    coil,
+    tower,
+    wardenclyffe,
+    count
+};
+
+inline constexpr std::array<const char*, count> names { "Coil", "Tower", "Wardenclyffe" };
+} // namespace VornhaleMode
