@@ -43,7 +43,7 @@ void PedalStandaloneApp::initialise (const juce::String&)
                          + " and the app started from defaults.";
 
     holder = std::make_unique<juce::StandalonePluginHolder> (settings.file.get(), false);
-    window = std::make_unique<PedalStandaloneWindow> (getApplicationName(), *holder, settingsNotice);
+    window = std::make_unique<PedalStandaloneWindow> (getApplicationName(), *holder, settings.file.get(), settingsNotice);
 
     // JUCE quits on SIGINT without saving the plug-in's state, and SIGTERM would end the app on the
     // spot: both now end it as closing its window does.
