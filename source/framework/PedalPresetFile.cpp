@@ -1,5 +1,6 @@
 #include "PedalPresetFile.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -138,6 +139,9 @@ std::optional<Contents> read (const juce::MemoryBlock& presetFile)
         return std::nullopt;
 
     const auto* bytes = static_cast<const char*> (presetFile.getData());
+    if (! std::all_of (bytes + 8, bytes + 8 + 32, [] (char c) { return juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<unsigned char> (c))) >= 0; }))
+        return std::nullopt;
+
     std::optional<Contents> contents;
     for (const auto& chunk : layout->chunks)
         if (chunk.id == stateId)

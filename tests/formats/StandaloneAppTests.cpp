@@ -374,6 +374,8 @@ protected:
     static constexpr int noticeRowY = 2 * stripHeight + stripHeight / 2;
     const juce::Point<int> previousButton { 21, barY }, nextButton { 52, barY }, nameButton { 268, barY },
         saveAsButton { 515, barY }, deleteButton { 599, barY }, noticeButton { editorWidth - 61, noticeRowY };
+    // The menu, in JUCE's look, under the name: a border of 2 pixels, a heading of 33, items of 22.
+    const juce::Point<int> secondItemOfTheMenu { nameButton.x, 2 * stripHeight - 4 + 2 + 33 + 22 + 11 };
     // While a name is typed, the bar holds the field and its two buttons.
     const juce::Point<int> cancelButton { 599, barY };
 };
@@ -396,8 +398,9 @@ TEST_F (PresetBar, PresetsChosenFromTheMenuAndWithNextAndPreviousSetTheTablesVal
     EXPECT_TRUE (comesToValuesOf (presets.back())) << "previous goes round the list";
 
     // The menu opens under the name: the first category's heading, then its presets.
+    ASSERT_EQ (presets[1].category, presets[0].category);
     click (nameButton);
-    click ({ nameButton.x, barY + 17 + menuFirstItemOffset + menuItemHeight });
+    click (secondItemOfTheMenu);
     EXPECT_TRUE (comesToValuesOf (presets[1]));
     ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
     EXPECT_EQ (savedSetting ("presetName"), presets[1].name);

@@ -2,6 +2,8 @@
 
 #include "../PedalPluginProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour barColour (0xff23262d);
@@ -16,8 +18,8 @@ const juce::String valuesKey = "presetValues";
 PresetBar::PresetBar (PedalPluginProcessor& processorToUse, juce::PropertiesFile* settingsToUse, PresetLibrary libraryToUse)
     : processor (processorToUse), settings (settingsToUse), library (std::move (libraryToUse))
 {
-    previousButton.onClick = [this] { choose (library.step (library.indexOf (chosen), -1)); };
-    nextButton.onClick = [this] { choose (library.step (library.indexOf (chosen), 1)); };
+    previousButton.onClick = [this] { step (-1); };
+    nextButton.onClick = [this] { step (1); };
     nameButton.onClick = [this] { showMenu(); };
     saveAsButton.onClick = [this] { startNaming(); };
     deleteButton.onClick = [this] { deleteChosen(); };
@@ -56,8 +58,6 @@ PresetBar::PresetBar (PedalPluginProcessor& processorToUse, juce::PropertiesFile
     refresh();
     startTimer (200);
 }
-
-PresetBar::~PresetBar() = default;
 
 int PresetBar::getIdealHeight() const
 {
@@ -98,14 +98,18 @@ void PresetBar::resized()
     noticeText.setBounds (second.withTrimmedRight (6));
 }
 
+// Hosts may have saved or removed presets meanwhile.
+void PresetBar::step (int steps)
+{
+    library.rescan();
+    choose (library.step (library.indexOf (chosen), steps));
+}
+
+// `index` is in the list as last read.
 void PresetBar::choose (int index)
 {
-    if (index < 0)
-        return;
-
-    library.rescan();
     const auto& entries = library.getEntries();
-    if (index >= static_cast<int> (entries.size()))
+    if (index < 0 || index >= static_cast<int> (entries.size()))
         return;
 
     const auto entry = entries[static_cast<size_t> (index)];

@@ -16,7 +16,6 @@ class PresetBar : public juce::Component,
 {
 public:
     PresetBar (PedalPluginProcessor& processor, juce::PropertiesFile* settings, PresetLibrary library);
-    ~PresetBar() override;
 
     // Called when the bar grows or shrinks (its second row comes and goes).
     std::function<void()> onHeightChange;
@@ -30,6 +29,7 @@ public:
 private:
     enum class Notice { none, problem, replace };
 
+    void step (int steps);
     void choose (int index);
     void showMenu();
     void startNaming();

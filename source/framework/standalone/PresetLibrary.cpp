@@ -28,7 +28,7 @@ void PresetLibrary::rescan()
             if (preset.category == category)
                 entries.push_back ({ preset.name, category, {}, true });
 
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*" + extension);
+    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + extension);
     std::sort (files.begin(), files.end(), [] (const auto& a, const auto& b)
                { return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension()) < 0; });
 
