@@ -73,11 +73,15 @@ TEST (PresetFile, AFileWrittenFromTheStateAloneLoadsInAVst3Host)
     ASSERT_TRUE (hostWritten.has_value());
     EXPECT_EQ (hostWritten->classId, classId);
 
-    // The state as the plug-in itself gives it, without the host's wrapper around it.
+    // The state as the plug-in itself gives it (as the app saves it): the VST3 wrapper stores it
+    // followed by private data of its own, after the end of the plug-in's binary XML (a magic
+    // number, the text's length, the text, a zero).
     PluginSession source (PluginSession::resolveBundle ({}));
     source.apply ({ { "arc", "0.125" }, { "mode", "0" }, { "active", "off" } });
-    juce::MemoryBlock state;
-    source.processor().getStateInformation (state);
+    auto state = PedalPresetFile::read (source.createPreset())->state;
+    const auto pluginStateSize = 8 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4)) + 1;
+    ASSERT_LT (pluginStateSize, state.getSize());
+    state.setSize (pluginStateSize);
 
     const auto bytes = PedalPresetFile::write (classId, state, attributes ({ { "Name", "Mine" } }));
     const auto reread = PedalPresetFile::read (bytes);
