@@ -449,8 +449,9 @@ TEST_F (PresetBar, SavesAUserPresetWhereHostsFindItAndComesBackWithIt)
     EXPECT_EQ (contents->classId, "ABCDEF019182FAEB42726B77566F726E") << "the class id VST3 hosts write for the plug-in";
     EXPECT_EQ (contents->attributes["Name"], "My Sound");
 
-    // Saving over it asks first.
-    click (nextButton);
+    // Saving over it asks first. (The user's presets come after the factory presets.)
+    click (previousButton);
+    ASSERT_TRUE (comesToValuesOf (presets.back()));
     click (saveAsButton);
     typeAndEnter ("My Sound");
     EXPECT_EQ (noticeRowColour(), juce::Colours::lightgoldenrodyellow) << "the question";
@@ -463,10 +464,10 @@ TEST_F (PresetBar, SavesAUserPresetWhereHostsFindItAndComesBackWithIt)
     EXPECT_NE (replaced, bytes);
 
     ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
-    EXPECT_TRUE (savedValuesAre (presets[1].values));
+    EXPECT_TRUE (savedValuesAre (presets.back().values));
     startApp();
     waitForAppPorts();
-    EXPECT_TRUE (comesToValuesOf (presets[1])) << "the controls as they were left";
+    EXPECT_TRUE (comesToValuesOf (presets.back())) << "the controls as they were left";
 
     // Delete works on the user's preset only: the app came back with "My Sound" chosen.
     click (deleteButton);

@@ -8,6 +8,14 @@ const juce::String extension = ".vstpreset";
 
 // A preset file is a few kilobytes; anything much larger is not one, and is not read into memory.
 constexpr juce::int64 largestFile = 1 << 20;
+
+const juce::String controlCharacters = []
+{
+    juce::String characters;
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        characters += juce::String::charToString (c);
+    return characters + juce::String::charToString (0x7f);
+}();
 } // namespace
 
 PresetLibrary::PresetLibrary (const std::vector<PresetSpec>& factoryPresets, const juce::String& classIdToUse, const juce::File& userFolder)
@@ -75,7 +83,7 @@ juce::String PresetLibrary::problemWithName (const juce::String& name) const
         return "That name is too long: a preset's name has at most " + juce::String (longestName) + " characters.";
 
     if (name != name.trim() || name.startsWithChar ('.') || name.containsAnyOf ("/\\:*?\"<>|")
-        || std::any_of (name.begin(), name.end(), [] (juce::juce_wchar c) { return c < 0x20 || c == 0x7f; }))
+        || name.containsAnyOf (controlCharacters))
         return "A preset's name is its file's name: it cannot start with a dot or a space, end with a space, or contain / \\ : * ? \" < > |";
 
     for (const auto& preset : factory)
