@@ -102,11 +102,16 @@ protected:
         juce::Thread::sleep (300);
     }
 
-    juce::Colour pixelAt (juce::Point<int> position) const
+    juce::Image windowShot() const
     {
         const auto shot = logs.getFile().getChildFile ("window.png");
         outputOf ({ "import", "-window", windowId(), shot.getFullPathName() });
-        const auto image = juce::ImageFileFormat::loadFrom (shot);
+        return juce::ImageFileFormat::loadFrom (shot);
+    }
+
+    juce::Colour pixelAt (juce::Point<int> position) const
+    {
+        const auto image = windowShot();
         return image.isValid() ? image.getPixelAt (position.x, position.y) : juce::Colours::transparentBlack;
     }
 
@@ -356,6 +361,24 @@ protected:
 
     juce::Colour noticeRowColour() { return pixelAt ({ 10, noticeRowY }); }
 
+    // The preset's name as the bar shows it, once the bar has looked at the controls again.
+    juce::Image nameShown()
+    {
+        juce::Thread::sleep (500);
+        return windowShot().getClippedImage ({ nameButton.x - 150, barY - 10, 300, 20 });
+    }
+
+    static bool sameImages (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
     // The pedal's state as the app keeps it, with every control at the preset's value.
     static juce::String stateOf (const PresetSpec& preset)
     {
@@ -402,6 +425,15 @@ TEST_F (PresetBar, PresetsChosenFromTheMenuAndWithNextAndPreviousSetTheTablesVal
     click (nameButton);
     click (secondItemOfTheMenu);
     EXPECT_TRUE (comesToValuesOf (presets[1]));
+
+    // Once a control moves, the name is marked; choosing the preset again clears the mark.
+    const auto unmarked = nameShown();
+    click (footswitchInEditor.translated (0, 2 * stripHeight));
+    EXPECT_FALSE (sameImages (nameShown(), unmarked)) << "marked";
+    click (nameButton);
+    click (secondItemOfTheMenu);
+    EXPECT_TRUE (sameImages (nameShown(), unmarked)) << "unmarked";
+
     ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
     EXPECT_EQ (savedSetting ("presetName"), presets[1].name);
 }
