@@ -139,7 +139,8 @@ std::optional<Contents> read (const juce::MemoryBlock& presetFile)
         return std::nullopt;
 
     const auto* bytes = static_cast<const char*> (presetFile.getData());
-    if (! std::all_of (bytes + 8, bytes + 8 + 32, [] (char c) { return juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<unsigned char> (c))) >= 0; }))
+    const auto isHexDigit = [] (char c) { return juce::CharacterFunctions::getHexDigitValue (static_cast<juce::uint8> (c)) >= 0; };
+    if (! std::all_of (bytes + 8, bytes + 8 + 32, isHexDigit))
         return std::nullopt;
 
     std::optional<Contents> contents;

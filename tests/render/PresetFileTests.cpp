@@ -132,5 +132,11 @@ TEST (PresetFile, DamagedOrForeignFilesReadAsNothing)
         EXPECT_FALSE (PedalPresetFile::read (bytes).has_value());
         EXPECT_THROW (PedalPresetFile::withAttributes (bytes, attributes ({ { "Name", "x" } })), std::invalid_argument);
     }
+
+    // Whole, but without the plug-in's state among its chunks: nothing to load.
+    auto withoutState = good;
+    ASSERT_EQ (juce::String (static_cast<const char*> (good.getData()) + listOffset + 8, 4), "Comp");
+    withoutState[listOffset + 8] = 'X';
+    EXPECT_FALSE (PedalPresetFile::read (withoutState).has_value());
 }
 } // namespace

@@ -74,7 +74,9 @@ void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
                   << "ALSA: the input goes through the effect to the output. \"Audio settings...\" in its window\n"
                   << "picks the device, sample rate and block size. At the first start the input is muted, so\n"
                   << "that speakers cannot feed back into a microphone; the bar above the pedal unmutes it.\n"
-                  << "Every choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n\n"
+                  << "Every choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n"
+                  << "The preset bar above the pedal chooses presets and saves your own where VST3 hosts\n"
+                  << "find them, in ~/.vst3/presets/" << JucePlugin_Manufacturer << "/" << getApplicationName() << "/.\n\n"
                   << "Options:\n"
                   << "  --help     show this text\n"
                   << "  --version  show the version\n";
