@@ -29,8 +29,9 @@ PresetBar::PresetBar (PedalPluginProcessor& processorToUse, juce::PropertiesFile
     nameField.onEscapeKey = [this] { stopNaming(); };
     noticeButton.onClick = [this]
     {
+        // A name changed after the question was asked is asked about afresh.
         if (notice == Notice::replace)
-            save (true);
+            save (nameField.getText() == nameAskedAbout);
         else
             tell (Notice::none, {});
     };
@@ -39,6 +40,8 @@ PresetBar::PresetBar (PedalPluginProcessor& processorToUse, juce::PropertiesFile
     nameButton.setColour (juce::TextButton::buttonColourId, barColour.brighter (0.15f));
     noticeText.setColour (juce::Label::textColourId, juce::Colours::black);
     noticeText.setMinimumHorizontalScale (0.6f);
+    // One character more than a name may have, so that a pasted name too long is told so rather
+    // than cut short without a word.
     nameField.setInputRestrictions (PresetLibrary::longestName + 1);
 
     for (auto* child : std::initializer_list<juce::Component*> { &previousButton, &nextButton, &nameButton, &saveAsButton, &deleteButton })
@@ -70,7 +73,10 @@ void PresetBar::paint (juce::Graphics& g)
     g.setColour (barColour);
     g.fillRect (area.removeFromTop (rowHeight));
     if (notice != Notice::none)
-        g.fillAll (notice == Notice::problem ? problemColour : questionColour);
+    {
+        g.setColour (notice == Notice::problem ? problemColour : questionColour);
+        g.fillRect (area);
+    }
     g.setColour (juce::Colours::black);
     g.fillRect (getLocalBounds().removeFromBottom (1));
 }
@@ -204,6 +210,7 @@ void PresetBar::save (bool replaceExisting)
 
     if (! replaceExisting && library.fileFor (name).exists())
     {
+        nameAskedAbout = name;
         tell (Notice::replace, "You already have a preset called \"" + name + "\". Replace it with the sound as it is now?");
         return;
     }

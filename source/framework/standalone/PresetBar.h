@@ -50,6 +50,7 @@ private:
     std::vector<float> valuesWhenChosen;
     bool edited = false;
     Notice notice = Notice::none;
+    juce::String nameAskedAbout;
 
     juce::TextButton previousButton { "<" }, nextButton { ">" }, nameButton, saveAsButton { "Save as..." }, deleteButton { "Delete" };
     juce::TextEditor nameField;
