@@ -218,10 +218,15 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool PedalPluginProcessor::restoreState (const void* data, int sizeInBytes)
+{
     const auto values = PedalStateBlock::read (data, sizeInBytes, stateType, storedParameters);
 
     if (! values.has_value())
-        return;
+        return false;
 
     // The values go into a copy of the parameter state's own tree, which keeps its layout, so that
     // a restored state saves as the same bytes as any other.
@@ -231,4 +236,5 @@ void PedalPluginProcessor::setStateInformation (const void* data, int sizeInByte
         tree.getChildWithProperty ("id", storedParameters[index].id).setProperty ("value", (*values)[index], nullptr);
 
     parameterState.replaceState (tree);
+    return true;
 }

@@ -52,6 +52,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // setStateInformation, telling whether the state could be read: when it could not, nothing
+    // changed.
+    bool restoreState (const void* data, int sizeInBytes);
+
     // Sets every parameter to the factory preset's value, each through its parameter so that the
     // host and the editor follow. False when the definition has no preset of that name.
     bool loadFactoryPreset (const juce::String& name);

@@ -1,6 +1,9 @@
 #include "JackTestServer.h"
 #include "FormatsTestSupport.h"
 
+#include "PedalProduct.h"
+#include "framework/PedalPresetFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +18,8 @@ namespace
 constexpr int latency = 41;   // the plug-in's at 48 kHz
 constexpr int stripHeight = 34;
 
-// Where things are in the window at its opening size: the pedal's editor under the device strip.
+// Where things are in the window at its opening size: the pedal's editor under the device strip
+// and the preset bar.
 constexpr int editorWidth = 640;
 const juce::Point<int> footswitchInEditor { 320, 467 };
 const juce::Point<int> unmuteButton { editorWidth - 61, stripHeight + stripHeight / 2 };
@@ -38,7 +42,7 @@ protected:
 
     // The settings JUCE's standalone holder reads: JACK as the device, muting as given, and the
     // pedal's state when given.
-    void writeSettings (std::optional<bool> muted, const juce::String& pedalStateXml = {})
+    void writeSettings (std::optional<bool> muted, const juce::String& pedalStateXml = {}, const juce::String& presetName = {})
     {
         juce::XmlElement properties ("PROPERTIES");
         const auto add = [&] (const juce::String& name, const juce::String& value)
@@ -58,6 +62,8 @@ protected:
             juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (pedalStateXml), block);
             add ("filterState", block.toBase64Encoding());
         }
+        if (presetName.isNotEmpty())
+            add ("presetName", presetName);
 
         ASSERT_TRUE (properties.writeTo (settingsFile));
     }
@@ -87,11 +93,25 @@ protected:
         juce::Thread::sleep (300);
     }
 
-    juce::Colour pixelAt (juce::Point<int> position) const
+    // Typed into the window's focused field, and entered.
+    void typeAndEnter (const juce::String& text)
+    {
+        if (text.isNotEmpty())
+            outputOf ({ "xdotool", "type", "--delay", "20", text });
+        outputOf ({ "xdotool", "key", "Return" });
+        juce::Thread::sleep (300);
+    }
+
+    juce::Image windowShot() const
     {
         const auto shot = logs.getFile().getChildFile ("window.png");
         outputOf ({ "import", "-window", windowId(), shot.getFullPathName() });
-        const auto image = juce::ImageFileFormat::loadFrom (shot);
+        return juce::ImageFileFormat::loadFrom (shot);
+    }
+
+    juce::Colour pixelAt (juce::Point<int> position) const
+    {
+        const auto image = windowShot();
         return image.isValid() ? image.getPixelAt (position.x, position.y) : juce::Colours::transparentBlack;
     }
 
@@ -273,5 +293,250 @@ TEST_F (StandaloneApp, ADamagedSettingsFileIsKeptBesideItAndTheAppStartsFromDefa
     EXPECT_EQ (keptAside.loadFileAsString(), damaged);
     EXPECT_NE (juce::parseXML (settingsFile), nullptr) << "a fresh settings file";
     EXPECT_EQ (savedPedalValue ("active"), "1.0");
+}
+
+// The preset bar, right above the pedal, with the app's home in a folder of the test's own, so that
+// the user's preset folder (~/.vst3/presets/<vendor>/<plug-in>) holds only what the test puts there.
+class PresetBar : public StandaloneApp
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        realHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        home().deleteRecursively();
+        home().createDirectory();
+        setenv ("HOME", home().getFullPathName().toRawUTF8(), 1);
+    }
+
+    static void TearDownTestSuite()
+    {
+        setenv ("HOME", realHome.toRawUTF8(), 1);
+        home().deleteRecursively();
+    }
+
+    static juce::File home() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vornhale-preset-bar-home"); }
+
+    void SetUp() override
+    {
+        StandaloneApp::SetUp();
+        userFolder.deleteRecursively();
+        ASSERT_TRUE (userFolder.createDirectory());
+    }
+
+    // The factory presets in the bar's order: grouped by category, the categories in the order
+    // they first come in the table.
+    static std::vector<PresetSpec> inMenuOrder()
+    {
+        const auto presets = makeProductDefinition().factoryPresets;
+        juce::StringArray categories;
+        for (const auto& preset : presets)
+            categories.addIfNotAlreadyThere (preset.category);
+        std::vector<PresetSpec> ordered;
+        for (const auto& category : categories)
+            for (const auto& preset : presets)
+                if (preset.category == category)
+                    ordered.push_back (preset);
+        return ordered;
+    }
+
+    // Every control as the app saved it holds the preset's value.
+    bool savedValuesAre (const std::vector<float>& values) const
+    {
+        const auto parameters = makeProductDefinition().parameters;
+        for (size_t index = 0; index < parameters.size(); ++index)
+        {
+            const auto saved = savedPedalValue (parameters[index].id);
+            if (saved.isEmpty() || std::abs (saved.getFloatValue() - values[index]) > 1.0e-4f)
+                return false;
+        }
+        return true;
+    }
+
+    testing::AssertionResult comesToValuesOf (const PresetSpec& preset) const
+    {
+        if (waitUntil ([&] { return savedValuesAre (preset.values); }, 5000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the controls never took the values of " << preset.name;
+    }
+
+    juce::Colour noticeRowColour() { return pixelAt ({ 10, noticeRowY }); }
+
+    // The preset's name as the bar shows it, once the bar has looked at the controls again.
+    juce::Image nameShown()
+    {
+        juce::Thread::sleep (500);
+        return windowShot().getClippedImage ({ nameButton.x - 150, barY - 10, 300, 20 });
+    }
+
+    static bool sameImages (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
+    // The pedal's state as the app keeps it, with every control at the preset's value.
+    static juce::String stateOf (const PresetSpec& preset)
+    {
+        const auto parameters = makeProductDefinition().parameters;
+        juce::String xml = "<STATE>";
+        for (size_t index = 0; index < parameters.size(); ++index)
+            xml << "<PARAM id=\"" << parameters[index].id << "\" value=\"" << preset.values[index] << "\"/>";
+        return xml + "</STATE>";
+    }
+
+    static inline juce::String realHome;
+    const juce::File userFolder = juce::File ("~/.vst3/presets/Brackwell Audio/Vornhale");
+
+    // The bar's row, and the row of its notices under it.
+    static constexpr int barY = stripHeight + stripHeight / 2;
+    static constexpr int noticeRowY = 2 * stripHeight + stripHeight / 2;
+    const juce::Point<int> previousButton { 21, barY }, nextButton { 52, barY }, nameButton { 268, barY },
+        saveAsButton { 515, barY }, deleteButton { 599, barY }, noticeButton { editorWidth - 61, noticeRowY };
+    // The menu, in JUCE's look, under the name: a border of 2 pixels, a heading of 33, items of 22.
+    const juce::Point<int> secondItemOfTheMenu { nameButton.x, 2 * stripHeight - 4 + 2 + 33 + 22 + 11 };
+    // While a name is typed, the bar holds the field and its two buttons.
+    const juce::Point<int> cancelButton { 599, barY };
+};
+
+TEST_F (PresetBar, PresetsChosenFromTheMenuAndWithNextAndPreviousSetTheTablesValues)
+{
+    const auto presets = inMenuOrder();
+    ASSERT_GE (presets.size(), 3u);
+    startServer();
+    writeSettings (false);
+    startApp();
+    waitForAppPorts();
+
+    click (nextButton);
+    EXPECT_TRUE (comesToValuesOf (presets[0]));
+    click (nextButton);
+    EXPECT_TRUE (comesToValuesOf (presets[1]));
+    click (previousButton);
+    click (previousButton);
+    EXPECT_TRUE (comesToValuesOf (presets.back())) << "previous goes round the list";
+
+    // The menu opens under the name: the first category's heading, then its presets.
+    ASSERT_EQ (presets[1].category, presets[0].category);
+    click (nameButton);
+    click (secondItemOfTheMenu);
+    EXPECT_TRUE (comesToValuesOf (presets[1]));
+
+    // Once a control moves, the name is marked; choosing the preset again clears the mark.
+    const auto unmarked = nameShown();
+    click (footswitchInEditor.translated (0, 2 * stripHeight));
+    EXPECT_FALSE (sameImages (nameShown(), unmarked)) << "marked";
+    click (nameButton);
+    click (secondItemOfTheMenu);
+    EXPECT_TRUE (sameImages (nameShown(), unmarked)) << "unmarked";
+
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    EXPECT_EQ (savedSetting ("presetName"), presets[1].name);
+}
+
+// A sound saved in the app lands where VST3 hosts find it, and the app comes back with it; names
+// that cannot be are refused with a message and make no file.
+TEST_F (PresetBar, SavesAUserPresetWhereHostsFindItAndComesBackWithIt)
+{
+    const auto presets = inMenuOrder();
+    startServer();
+    writeSettings (false);
+    startApp();
+    waitForAppPorts();
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+    } badNames[] = {
+        { "empty", "" },
+        { "too long", juce::String::repeatedString ("x", 65) },
+        { "not a file name", "Left/Right" },
+        { "a factory preset's", presets[0].name.toLowerCase() },
+    };
+    for (const auto& [what, name] : badNames)
+    {
+        SCOPED_TRACE (what);
+        click (saveAsButton);
+        typeAndEnter (name);
+        EXPECT_EQ (noticeRowColour(), juce::Colours::lightpink) << "a message";
+        EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "no file";
+        click (cancelButton);
+    }
+
+    click (nextButton);
+    ASSERT_TRUE (comesToValuesOf (presets[0]));
+    click (saveAsButton);
+    typeAndEnter ("My Sound");
+    const auto saved = userFolder.getChildFile ("My Sound.vstpreset");
+    ASSERT_TRUE (saved.existsAsFile()) << log();
+    juce::MemoryBlock bytes;
+    saved.loadFileAsData (bytes);
+    const auto contents = PedalPresetFile::read (bytes);
+    ASSERT_TRUE (contents.has_value());
+    EXPECT_EQ (contents->classId, "ABCDEF019182FAEB42726B77566F726E") << "the class id VST3 hosts write for the plug-in";
+    EXPECT_EQ (contents->attributes["Name"], "My Sound");
+
+    // Saving over it asks first. (The user's presets come after the factory presets.)
+    click (previousButton);
+    ASSERT_TRUE (comesToValuesOf (presets.back()));
+    click (saveAsButton);
+    typeAndEnter ("My Sound");
+    EXPECT_EQ (noticeRowColour(), juce::Colours::lightgoldenrodyellow) << "the question";
+    juce::MemoryBlock unchanged;
+    saved.loadFileAsData (unchanged);
+    EXPECT_EQ (unchanged, bytes);
+    click (noticeButton);
+    juce::MemoryBlock replaced;
+    saved.loadFileAsData (replaced);
+    EXPECT_NE (replaced, bytes);
+
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    EXPECT_TRUE (savedValuesAre (presets.back().values));
+    startApp();
+    waitForAppPorts();
+    EXPECT_TRUE (comesToValuesOf (presets.back())) << "the controls as they were left";
+
+    // Delete works on the user's preset only: the app came back with "My Sound" chosen.
+    click (deleteButton);
+    EXPECT_FALSE (saved.exists());
+}
+
+// Files in the folder that are not presets this plug-in can load are never loaded, and the sound
+// stays as it was.
+TEST_F (PresetBar, DamagedOrForeignFilesInTheFolderNeverChangeTheSound)
+{
+    const auto presets = inMenuOrder();
+    const auto& last = presets.back();
+    juce::MemoryBlock state;
+    state.fillWith (0x5a);
+    state.setSize (64, true);
+    const auto foreign = PedalPresetFile::write ("0123456789ABCDEF0123456789ABCDEF", state, {});
+    const auto damagedState = PedalPresetFile::write ("ABCDEF019182FAEB42726B77566F726E", state, {});
+
+    ASSERT_TRUE (userFolder.getChildFile ("A Garbage.vstpreset").replaceWithText ("not a preset"));
+    ASSERT_TRUE (userFolder.getChildFile ("B Truncated.vstpreset").replaceWithData (damagedState.getData(), 30));
+    ASSERT_TRUE (userFolder.getChildFile ("C Foreign.vstpreset").replaceWithData (foreign.getData(), foreign.getSize()));
+    ASSERT_TRUE (userFolder.getChildFile ("D Damaged State.vstpreset").replaceWithData (damagedState.getData(), damagedState.getSize()));
+
+    startServer();
+    writeSettings (false, stateOf (last), last.name);
+    startApp();
+    waitForAppPorts();
+    ASSERT_TRUE (comesToValuesOf (last));
+
+    // Next passes the files that cannot be read at all, and tries the one that looks like a
+    // preset of this plug-in's until its state turns out damaged.
+    click (nextButton);
+    EXPECT_EQ (noticeRowColour(), juce::Colours::lightpink);
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (app->isRunning()) << log();
+    EXPECT_TRUE (comesToValuesOf (last));
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    EXPECT_EQ (savedSetting ("presetName"), last.name);
 }
 } // namespace

@@ -6,7 +6,7 @@
 #include "FactoryPresets.h"
 #include "MemoryRender.h"
 #include "PluginSession.h"
-#include "PresetMetaInfo.h"
+#include "framework/PedalPresetFile.h"
 #include "Product.h"
 
 #include <cmath>
@@ -87,7 +87,9 @@ TEST (FactoryPresets, FilesAreTheSameFromRunToRunAndLoadWithExactlyTheirValues)
         ASSERT_TRUE (file.existsAsFile());
         EXPECT_EQ (bytesOf (file), bytesOf (FactoryPresets::fileIn (folder.file ("second"), preset)));
 
-        const auto metaInfo = PresetMetaInfo::attributesOf (bytesOf (file));
+        const auto contents = PedalPresetFile::read (bytesOf (file));
+        ASSERT_TRUE (contents.has_value());
+        const auto& metaInfo = contents->attributes;
         EXPECT_EQ (metaInfo["Name"], preset.name);
         EXPECT_EQ (metaInfo["MusicalCategory"], preset.category);
         EXPECT_EQ (metaInfo["PlugInName"], "Vornhale");

@@ -2,7 +2,7 @@
 
 #include "AudioFiles.h"
 #include "PluginSession.h"
-#include "PresetMetaInfo.h"
+#include "framework/PedalPresetFile.h"
 #include "Product.h"
 #include "RenderError.h"
 
@@ -151,7 +151,7 @@ juce::MemoryBlock withMetaInfo (PluginSession& session, const PresetSpec& preset
 
     try
     {
-        return PresetMetaInfo::withAttributes (session.createPreset(), attributes);
+        return PedalPresetFile::withAttributes (session.createPreset(), attributes);
     }
     catch (const std::invalid_argument&)
     {

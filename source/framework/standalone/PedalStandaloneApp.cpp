@@ -43,7 +43,7 @@ void PedalStandaloneApp::initialise (const juce::String&)
                          + " and the app started from defaults.";
 
     holder = std::make_unique<juce::StandalonePluginHolder> (settings.file.get(), false);
-    window = std::make_unique<PedalStandaloneWindow> (getApplicationName(), *holder, settingsNotice);
+    window = std::make_unique<PedalStandaloneWindow> (getApplicationName(), *holder, settings.file.get(), settingsNotice);
 
     // JUCE quits on SIGINT without saving the plug-in's state, and SIGTERM would end the app on the
     // spot: both now end it as closing its window does.
@@ -74,7 +74,9 @@ void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
                   << "ALSA: the input goes through the effect to the output. \"Audio settings...\" in its window\n"
                   << "picks the device, sample rate and block size. At the first start the input is muted, so\n"
                   << "that speakers cannot feed back into a microphone; the bar above the pedal unmutes it.\n"
-                  << "Every choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n\n"
+                  << "Every choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n"
+                  << "The preset bar above the pedal chooses presets and saves your own where VST3 hosts\n"
+                  << "find them, in ~/.vst3/presets/" << JucePlugin_Manufacturer << "/" << getApplicationName() << "/.\n\n"
                   << "Options:\n"
                   << "  --help     show this text\n"
                   << "  --version  show the version\n";

@@ -1,8 +1,30 @@
 #include "PedalStandaloneWindow.h"
 
+#include "PresetBar.h"
+
+#include "../PedalPluginProcessor.h"
+
 namespace
 {
 constexpr int stripHeight = 34;
+
+// The class id VST3 hosts know the plug-in's component by, which they write into its preset files,
+// as JUCE's VST3 wrapper derives it from the plug-in's codes.
+juce::String vst3ClassId()
+{
+    const auto id = juce::VST3ClientExtensions::convertJucePluginId (JucePlugin_ManufacturerCode, JucePlugin_PluginCode,
+                                                                    juce::VST3ClientExtensions::InterfaceType::component);
+    return juce::String::toHexString (id.data(), static_cast<int> (id.size()), 0).toUpperCase();
+}
+
+// Where VST3 hosts read and write the plug-in's presets, the factory presets among them.
+juce::File vst3PresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".vst3/presets")
+        .getChildFile (JucePlugin_Manufacturer)
+        .getChildFile (JucePlugin_Name);
+}
 
 // One line of text with its action button.
 class NoticeBar : public juce::Component
@@ -48,7 +70,7 @@ class PedalStandaloneWindow::Content : public juce::Component,
                                        private juce::Value::Listener
 {
 public:
-    Content (juce::StandalonePluginHolder& holderToUse, const juce::String& settingsNotice)
+    Content (juce::StandalonePluginHolder& holderToUse, juce::PropertiesFile* settings, const juce::String& settingsNotice)
         : holder (holderToUse),
           muteBar (juce::Colours::lightgoldenrodyellow, "Unmute input", [this] { holder.getMuteInputValue() = false; }),
           deviceBar (juce::Colours::lightsalmon, "Audio settings...", [this] { holder.showAudioSettingsDialog(); }),
@@ -73,6 +95,14 @@ public:
 
         if (editor != nullptr)
             addAndMakeVisible (*editor);
+
+        if (auto* pedal = dynamic_cast<PedalPluginProcessor*> (holder.processor.get()))
+        {
+            presetBar = std::make_unique<PresetBar> (
+                *pedal, settings, PresetLibrary (pedal->getDefinition().factoryPresets, vst3ClassId(), vst3PresetFolder()));
+            presetBar->onHeightChange = [this] { layOut(); };
+            addAndMakeVisible (*presetBar);
+        }
 
         muteInput.referTo (holder.getMuteInputValue());
         muteInput.addListener (this);
@@ -104,6 +134,9 @@ public:
             if (bar->isVisible())
                 bar->setBounds (area.removeFromTop (stripHeight));
 
+        if (presetBar != nullptr)
+            presetBar->setBounds (area.removeFromTop (presetBar->getIdealHeight()));
+
         if (editor != nullptr)
             editor->setTopLeftPosition (area.getTopLeft());
     }
@@ -121,6 +154,8 @@ public:
         for (auto* bar : { &settingsBar, &deviceBar, &muteBar })
             if (bar->isVisible())
                 height += stripHeight;
+        if (presetBar != nullptr)
+            height += presetBar->getIdealHeight();
 
         const auto editorBounds = editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int> (480, 0);
         setSize (juce::jmax (editorBounds.getWidth(), 480), height + editorBounds.getHeight());
@@ -153,12 +188,13 @@ private:
     juce::TextButton settingsButton;
     juce::Value muteInput;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<PresetBar> presetBar;
 };
 
 PedalStandaloneWindow::PedalStandaloneWindow (const juce::String& title, juce::StandalonePluginHolder& holder,
-                                              const juce::String& settingsNotice)
+                                              juce::PropertiesFile* settings, const juce::String& settingsNotice)
     : juce::DocumentWindow (title, juce::Colour (0xff16181d), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
-      content (std::make_unique<Content> (holder, settingsNotice))
+      content (std::make_unique<Content> (holder, settings, settingsNotice))
 {
     setUsingNativeTitleBar (true);
     setContentNonOwned (content.get(), true);

@@ -1,10 +1,11 @@
-#include "PresetMetaInfo.h"
+#include "PedalPresetFile.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
-namespace PresetMetaInfo
+namespace PedalPresetFile
 {
 namespace
 {
@@ -15,6 +16,9 @@ constexpr size_t headerSize = 4 + 4 + 32 + 8;
 constexpr size_t listOffsetPosition = 4 + 4 + 32;
 constexpr size_t entrySize = 4 + 8 + 8;
 const juce::String metaInfoId = "Info";
+const juce::String stateId = "Comp";
+const juce::String controllerStateId = "Cont";
+constexpr juce::uint64 formatVersion = 1;
 
 struct Chunk
 {
@@ -128,22 +132,59 @@ juce::MemoryBlock withAttributes (const juce::MemoryBlock& presetFile, const juc
     return result;
 }
 
-juce::StringPairArray attributesOf (const juce::MemoryBlock& presetFile)
+std::optional<Contents> read (const juce::MemoryBlock& presetFile)
 {
-    juce::StringPairArray attributes;
     const auto layout = layoutOf (presetFile);
     if (! layout.has_value())
-        return attributes;
+        return std::nullopt;
+
+    const auto* bytes = static_cast<const char*> (presetFile.getData());
+    const auto isHexDigit = [] (char c) { return juce::CharacterFunctions::getHexDigitValue (static_cast<juce::uint8> (c)) >= 0; };
+    if (! std::all_of (bytes + 8, bytes + 8 + 32, isHexDigit))
+        return std::nullopt;
+
+    std::optional<Contents> contents;
+    for (const auto& chunk : layout->chunks)
+        if (chunk.id == stateId)
+            contents = Contents { juce::String (bytes + 8, 32), juce::MemoryBlock (bytes + chunk.offset, static_cast<size_t> (chunk.size)), {} };
+
+    if (! contents.has_value())
+        return std::nullopt;
 
     for (const auto& chunk : layout->chunks)
         if (chunk.id == metaInfoId)
         {
-            const auto text = juce::String::fromUTF8 (static_cast<const char*> (presetFile.getData()) + chunk.offset, static_cast<int> (chunk.size));
+            const auto text = juce::String::fromUTF8 (bytes + chunk.offset, static_cast<int> (chunk.size));
             if (const auto xml = juce::parseXML (text); xml != nullptr && xml->hasTagName ("MetaInfo"))
                 for (const auto* attribute : xml->getChildWithTagNameIterator ("Attr"))
-                    attributes.set (attribute->getStringAttribute ("id"), attribute->getStringAttribute ("value"));
+                    contents->attributes.set (attribute->getStringAttribute ("id"), attribute->getStringAttribute ("value"));
         }
 
-    return attributes;
+    return contents;
 }
-} // namespace PresetMetaInfo
+
+juce::MemoryBlock write (const juce::String& classId, const juce::MemoryBlock& state, const juce::StringPairArray& attributes)
+{
+    jassert (classId.length() == 32);
+    juce::MemoryOutputStream out;
+    out.write ("VST3", 4);
+    appendNumber (out, formatVersion, 4);
+    out.write (classId.paddedRight ('0', 32).substring (0, 32).toRawUTF8(), 32);
+    const auto listOffset = static_cast<juce::uint64> (headerSize + state.getSize());
+    appendNumber (out, listOffset, 8);
+    out.write (state.getData(), state.getSize());
+
+    // The controller's state is empty, as the plug-in's controller keeps none of its own; the
+    // meta-information is added as for any other file, after it.
+    out.write ("List", 4);
+    appendNumber (out, 2, 4);
+    for (const auto& chunk : { Chunk { stateId, headerSize, state.getSize() }, Chunk { controllerStateId, listOffset, 0 } })
+    {
+        out.write (chunk.id.toRawUTF8(), 4);
+        appendNumber (out, chunk.offset, 8);
+        appendNumber (out, chunk.size, 8);
+    }
+
+    return withAttributes (out.getMemoryBlock(), attributes);
+}
+} // namespace PedalPresetFile
