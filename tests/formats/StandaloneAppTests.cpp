@@ -248,7 +248,10 @@ TEST_F (StandaloneApp, TheFootswitchSetInTheWindowSurvivesSigint)
     startApp();
     waitForAppPorts();
 
+    // The app keeps each choice as it is made; on a busy machine the click takes a while to get
+    // there, and the signal must come after it, as a player's Ctrl-C would.
     click (footswitchInEditor.translated (0, stripHeight));
+    EXPECT_TRUE (waitUntil ([this] { return savedPedalValue ("active") == "0.0"; }, 10000)) << log();
     ASSERT_TRUE (app->signalAndWait (SIGINT, 10000)) << log();
     EXPECT_EQ (app->getExitStatus(), 0);
     EXPECT_EQ (savedPedalValue ("active"), "0.0");
