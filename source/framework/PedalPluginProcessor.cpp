@@ -1,6 +1,7 @@
 #include "PedalPluginProcessor.h"
 
 #include "PedalPluginEditor.h"
+#include "PedalPresetFile.h"
 #include "PedalStateBlock.h"
 
 #include <clap/factory/preset-discovery.h>
@@ -199,14 +200,26 @@ bool PedalPluginProcessor::supportsPresetLoad() const noexcept
 
 bool PedalPluginProcessor::presetLoadFromLocation (uint32_t locationKind, const char* location, const char* loadKey) noexcept
 {
-    // The preset browser lists the factory presets as the plug-in's own, by name; no file is read.
-    const auto name = loadKey != nullptr ? juce::String::fromUTF8 (loadKey) : juce::String();
+    // The preset browser lists the factory presets as the plug-in's own, by name, and the user's as
+    // the VST3 preset files they are (see PedalClapPresetDiscovery).
+    if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
+    {
+        const auto name = loadKey != nullptr ? juce::String::fromUTF8 (loadKey) : juce::String();
+        if (loadFactoryPreset (name))
+            return true;
 
-    if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && loadFactoryPreset (name))
+        reportPresetLoadError (locationKind, location, loadKey, 0,
+                               "No factory preset of " + definition.displayName + " is named \"" + name + "\"");
+        return false;
+    }
+
+    const auto file = location != nullptr ? juce::File (juce::String::fromUTF8 (location)) : juce::File();
+    if (const auto contents = PedalPresetFile::load (file);
+        contents.has_value() && restoreState (contents->state.getData(), static_cast<int> (contents->state.getSize())))
         return true;
 
     reportPresetLoadError (locationKind, location, loadKey, 0,
-                           "No factory preset of " + definition.displayName + " is named \"" + name + "\"");
+                           file.getFullPathName() + " is not a preset of " + definition.displayName + " that can be read");
     return false;
 }
 

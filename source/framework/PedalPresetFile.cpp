@@ -187,4 +187,26 @@ juce::MemoryBlock write (const juce::String& classId, const juce::MemoryBlock& s
 
     return withAttributes (out.getMemoryBlock(), attributes);
 }
+bool isUserPreset (const juce::File& file, const std::vector<PresetSpec>& factoryPresets)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    return file.hasFileExtension (fileExtension) && ! file.isHidden()
+        && std::none_of (factoryPresets.begin(), factoryPresets.end(), [&name] (const auto& preset) { return preset.name.equalsIgnoreCase (name); });
+}
+
+std::optional<Contents> load (const juce::File& file, const juce::String& classId)
+{
+    // A preset file is a few kilobytes; anything much larger is not one, and is not read into memory.
+    constexpr juce::int64 largestFile = 1 << 20;
+
+    juce::MemoryBlock bytes;
+    if (file.getSize() > largestFile || ! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    auto contents = read (bytes);
+    if (! contents.has_value() || (classId.isNotEmpty() && ! contents->classId.equalsIgnoreCase (classId)))
+        return std::nullopt;
+
+    return contents;
+}
 } // namespace PedalPresetFile

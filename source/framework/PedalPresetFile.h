@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PedalSpecs.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 // A VST3 preset file, read and written without a VST3 host: the plug-in's state in chunks listed
 // at the file's end, and its meta-information, an XML list of attributes ("Name",
@@ -29,4 +32,15 @@ juce::MemoryBlock write (const juce::String& classId, const juce::MemoryBlock& s
 // The preset file with its meta-information set to `attributes` (replacing any it had). Throws
 // std::invalid_argument when `presetFile` is not a VST3 preset file.
 juce::MemoryBlock withAttributes (const juce::MemoryBlock& presetFile, const juce::StringPairArray& attributes);
+inline const juce::String fileExtension = ".vstpreset";
+
+// Among the preset files of a plug-in's preset folder, the user's own: the factory presets'
+// copies installed there for hosts are named after them, and no user preset may take a factory
+// preset's name (letter case aside). The file name tells them apart even when a factory copy is
+// damaged, and a host-saved preset need not carry meta-information at all.
+bool isUserPreset (const juce::File&, const std::vector<PresetSpec>& factoryPresets);
+
+// A preset file read from disk: nothing when it cannot be read, is far larger than a preset file,
+// is not one, or (when `classId` is given) is another plug-in's.
+std::optional<Contents> load (const juce::File&, const juce::String& classId = {});
 } // namespace PedalPresetFile

@@ -3,11 +3,14 @@
 #include "AllocationCounter.h"
 #include "ComponentState.h"
 #include "HostedPlugin.h"
+#include "PluginSession.h"
 #include "Product.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 
@@ -387,7 +390,10 @@ TEST (ClapForm, StateSavedThroughClapLoadsIntoTheVst3AndBack)
 
 TEST (ClapForm, DeclaresEveryFactoryPresetAndLoadsEachWithItsValues)
 {
-    const auto discovered = clap_test::discoverPresets (clapModule());
+    const auto discovery = clap_test::discoverPresets (clapModule());
+    std::vector<clap_test::DiscoveredPreset> discovered;
+    std::copy_if (discovery.presets.begin(), discovery.presets.end(), std::back_inserter (discovered),
+                  [] (const auto& preset) { return preset.locationKind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN; });
     const auto& presets = product().factoryPresets;
     ASSERT_EQ (discovered.size(), presets.size());
 
@@ -420,6 +426,63 @@ TEST (ClapForm, DeclaresEveryFactoryPresetAndLoadsEachWithItsValues)
     ASSERT_FALSE (clap.heard().presetErrors.empty());
     EXPECT_NE (clap.heard().presetErrors.back().find ("No Such Preset"), std::string::npos);
     EXPECT_EQ (clap.valueOf (clapIdOf (clap, 0)), before);
+}
+
+// The user's presets, saved by VST3 hosts or the app as VST3 preset files in the folder they share,
+// are a file location of the discovery; the factory presets' copies there are not listed twice, a
+// damaged file is reported and passed over, and a listed file loads with its values.
+TEST (ClapForm, DeclaresTheUsersPresetFilesAndLoadsThemByPath)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/presets/Brackwell Audio/Vornhale");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // A preset as a VST3 host saves one, through the VST3 itself.
+    const std::vector<ParameterSetting> mySound { { "field", "0.125" }, { "arc", "0.875" }, { "frequency", "0.25" },
+                                                  { "resonance", "0.75" }, { "mix", "0.5" }, { "mode", "Wardenclyffe" }, { "active", "on" } };
+    PluginSession session (PluginSession::resolveBundle ({}));
+    session.apply (mySound);
+    const auto saved = session.createPreset();
+    const auto write = [&folder] (const juce::String& name, const juce::MemoryBlock& bytes)
+    { EXPECT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize())); };
+    write ("My Sound.vstpreset", saved);
+    write (product().factoryPresets.front().name + ".vstpreset", saved);
+    write ("Broken.vstpreset", juce::MemoryBlock (saved.getData(), 60));
+    write ("notes.txt", saved);
+
+    const auto discovery = clap_test::discoverPresets (clapModule());
+    folder.getParentDirectory().getParentDirectory().deleteRecursively();
+
+    const auto userLocation = std::find_if (discovery.locations.begin(), discovery.locations.end(),
+                                            [] (const auto& location) { return location.kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE; });
+    ASSERT_NE (userLocation, discovery.locations.end());
+    EXPECT_EQ (userLocation->location, folder.getFullPathName().toStdString());
+    EXPECT_EQ (userLocation->flags, static_cast<uint32_t> (CLAP_PRESET_DISCOVERY_IS_USER_CONTENT));
+
+    std::vector<clap_test::DiscoveredPreset> files;
+    std::copy_if (discovery.presets.begin(), discovery.presets.end(), std::back_inserter (files),
+                  [] (const auto& preset) { return preset.locationKind == CLAP_PRESET_DISCOVERY_LOCATION_FILE; });
+    ASSERT_EQ (files.size(), 1u);
+    EXPECT_EQ (files[0].name, "My Sound");
+    EXPECT_EQ (files[0].location, folder.getChildFile ("My Sound.vstpreset").getFullPathName().toStdString());
+    EXPECT_EQ (files[0].flags, static_cast<uint32_t> (CLAP_PRESET_DISCOVERY_IS_USER_CONTENT));
+    EXPECT_EQ (files[0].pluginIds, std::vector<std::string> { std::string ("clap:") + clapId });
+    ASSERT_EQ (discovery.problems.size(), 1u);
+    EXPECT_EQ (discovery.problems[0].rfind ("Broken.vstpreset: ", 0), 0u) << discovery.problems[0];
+
+    // Loaded by path, from a file written again for the purpose (the folder is gone by now).
+    const juce::TemporaryFile file (".vstpreset");
+    ASSERT_TRUE (file.getFile().replaceWithData (saved.getData(), saved.getSize()));
+    clap_test::Instance clap (clapModule(), clapId);
+    ASSERT_TRUE (clap.loadPreset (CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.getFile().getFullPathName().toRawUTF8(), nullptr));
+    const Settings expected { 0.125f, 0.875f, 0.25f, 0.75f, 0.5f, 2.0f, 1.0f };
+    for (size_t slot = 0; slot < expected.size(); ++slot)
+        EXPECT_NEAR (clap.valueOf (clapIdOf (clap, slot)), expected[slot], 1.0e-6) << product().parameters[slot].id;
+
+    // A file that is not a preset is refused, and the values stay.
+    EXPECT_FALSE (clap.loadPreset (CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/nonexistent/Nothing.vstpreset", nullptr));
+    EXPECT_NE (clap.heard().presetErrors.back().find ("Nothing.vstpreset is not a preset of Vornhale"), std::string::npos)
+        << clap.heard().presetErrors.back();
+    EXPECT_NEAR (clap.valueOf (clapIdOf (clap, 0)), 0.125, 1.0e-6);
 }
 
 TEST (ClapForm, EditorOpensInTheHostsX11WindowAtTheVst3sSizeAndClosesCleanly)

@@ -1,7 +1,9 @@
 #include "ClapTestHost.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -348,16 +350,18 @@ namespace
 {
 struct Indexer
 {
-    std::vector<clap_preset_discovery_location> locations;
-    std::vector<std::string> locationNames;
+    std::vector<Discovery::Location> locations;
+    std::vector<std::string> extensions;
 
     clap_preset_discovery_indexer indexer {
         CLAP_VERSION, "Vornhale test indexer", "Brackwell Audio", "", "1.0", this,
-        [] (const clap_preset_discovery_indexer*, const clap_preset_discovery_filetype*) { return true; },
+        [] (const clap_preset_discovery_indexer* i, const clap_preset_discovery_filetype* filetype) {
+            static_cast<Indexer*> (i->indexer_data)->extensions.emplace_back (filetype->file_extension != nullptr ? filetype->file_extension : "");
+            return true;
+        },
         [] (const clap_preset_discovery_indexer* i, const clap_preset_discovery_location* location) {
-            auto& self = *static_cast<Indexer*> (i->indexer_data);
-            self.locations.push_back (*location);
-            self.locationNames.emplace_back (location->location != nullptr ? location->location : "");
+            static_cast<Indexer*> (i->indexer_data)->locations.push_back ({ location->kind, location->flags, location->name != nullptr ? location->name : "",
+                                                                            location->location != nullptr ? location->location : "" });
             return true;
         },
         [] (const clap_preset_discovery_indexer*, const clap_preset_discovery_soundpack*) { return true; },
@@ -372,6 +376,7 @@ struct Receiver
     std::vector<std::string> errors;   // a provider's complaints; an exception must not cross its frames
 
     static Receiver& of (const clap_preset_discovery_metadata_receiver* r) { return *static_cast<Receiver*> (r->receiver_data); }
+
     // Metadata before any begin_preset is a provider's fault: kept aside, and reported as one.
     static DiscoveredPreset& current (const clap_preset_discovery_metadata_receiver* r)
     {
@@ -403,15 +408,38 @@ struct Receiver
         [] (const clap_preset_discovery_metadata_receiver* r, const char* feature) { current (r).features.emplace_back (feature); },
         [] (const clap_preset_discovery_metadata_receiver*, const char*, const char*) {} };
 };
+
+// The files a file location holds that have a declared extension, in name order.
+std::vector<std::string> crawl (const std::string& location, const std::vector<std::string>& extensions)
+{
+    std::vector<std::string> files;
+    if (DIR* folder = opendir (location.c_str()))
+    {
+        while (const auto* entry = readdir (folder))
+        {
+            const std::string name = entry->d_name;
+            for (const auto& extension : extensions)
+                if (name.size() > extension.size() + 1 && name.compare (name.size() - extension.size() - 1, std::string::npos, "." + extension) == 0)
+                    files.push_back (location + "/" + name);
+        }
+        closedir (folder);
+    }
+    else if (access (location.c_str(), R_OK) == 0)
+    {
+        files.push_back (location);
+    }
+    std::sort (files.begin(), files.end());
+    return files;
+}
 } // namespace
 
-std::vector<DiscoveredPreset> discoverPresets (const Module& module)
+Discovery discoverPresets (const Module& module)
 {
     const auto* factory = static_cast<const clap_preset_discovery_factory*> (module.factory (CLAP_PRESET_DISCOVERY_FACTORY_ID));
     if (factory == nullptr)
         fail ("the module offers no preset-discovery factory");
 
-    std::vector<DiscoveredPreset> presets;
+    Discovery discovery;
 
     for (uint32_t index = 0; index < factory->count (factory); ++index)
     {
@@ -422,19 +450,32 @@ std::vector<DiscoveredPreset> discoverPresets (const Module& module)
         if (provider == nullptr || ! provider->init (provider))
             fail (std::string ("preset provider ") + descriptor->id + " did not start");
 
-        for (size_t l = 0; l < indexer.locations.size(); ++l)
+        for (const auto& location : indexer.locations)
         {
-            Receiver receiver { presets, indexer.locations[l].kind, indexer.locationNames[l], {} };
-            const auto* location = indexer.locations[l].location != nullptr ? indexer.locationNames[l].c_str() : nullptr;
+            discovery.locations.push_back (location);
 
-            if (! provider->get_metadata (provider, indexer.locations[l].kind, location, &receiver.receiver) || ! receiver.errors.empty())
-                fail (std::string ("preset provider ") + descriptor->id + " could not describe a location it declared: "
-                      + (receiver.errors.empty() ? "" : receiver.errors.front()));
+            if (location.kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
+            {
+                Receiver receiver { discovery.presets, location.kind, {}, {} };
+                if (! provider->get_metadata (provider, location.kind, nullptr, &receiver.receiver) || ! receiver.errors.empty())
+                    fail (std::string ("preset provider ") + descriptor->id + " could not describe its own presets: "
+                          + (receiver.errors.empty() ? "" : receiver.errors.front()));
+                continue;
+            }
+
+            for (const auto& file : crawl (location.location, indexer.extensions))
+            {
+                Receiver receiver { discovery.presets, location.kind, file, {} };
+                const auto described = provider->get_metadata (provider, location.kind, file.c_str(), &receiver.receiver);
+                if (! described || ! receiver.errors.empty())
+                    discovery.problems.push_back (file.substr (file.find_last_of ('/') + 1) + ": "
+                                                  + (receiver.errors.empty() ? "not described" : receiver.errors.front()));
+            }
         }
 
         provider->destroy (provider);
     }
 
-    return presets;
+    return discovery;
 }
 } // namespace clap_test

@@ -124,5 +124,24 @@ struct DiscoveredPreset
     std::string description;
 };
 
-std::vector<DiscoveredPreset> discoverPresets (const Module&);
+// What an indexer learns from a module's preset-discovery factory: the locations its providers
+// declare, and the presets in them. A file location is crawled as hosts do, each file with a
+// declared extension described on its own; a provider's complaint about one file is kept in
+// `problems` (the file name and what it said) and the crawl goes on.
+struct Discovery
+{
+    struct Location
+    {
+        uint32_t kind = 0;
+        uint32_t flags = 0;
+        std::string name;
+        std::string location;   // empty for the plug-in itself
+    };
+
+    std::vector<Location> locations;
+    std::vector<DiscoveredPreset> presets;
+    std::vector<std::string> problems;
+};
+
+Discovery discoverPresets (const Module&);
 } // namespace clap_test

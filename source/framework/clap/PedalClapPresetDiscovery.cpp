@@ -1,5 +1,8 @@
 #include "PedalProduct.h"
 
+#include "framework/PedalPresetFile.h"
+#include "framework/PedalPresetLocations.h"
+
 #include <clap/clap.h>
 
 #include <cstring>
@@ -8,11 +11,13 @@
 #include <vector>
 
 // Hosts that build their preset browser from CLAP's preset discovery (Bitwig Studio among them)
-// learn of a pedal's factory presets here, without making an instance. The presets live in the
-// plug-in itself, not in files: one location of the plug-in kind holds them all, each under its
-// name, which is also the key the preset-load extension hands back to the processor
-// (PedalPluginProcessor::presetLoadFromLocation). Compiled into each pedal's CLAP, where CLAP_ID
-// and the JucePlugin_ settings name the pedal.
+// learn of a pedal's presets here, without making an instance. The factory presets live in the
+// plug-in itself: one location of the plug-in kind holds them all, each under its name, which is
+// also the key the preset-load extension hands back to the processor
+// (PedalPluginProcessor::presetLoadFromLocation). The user's presets are the VST3 preset files in
+// the folder VST3 hosts and the app save them in: a location of the file kind, whose files the host
+// crawls and hands back by path (the factory presets' copies there are left out, as the app does).
+// Compiled into each pedal's CLAP, where CLAP_ID and the JucePlugin_ settings name the pedal.
 namespace
 {
 struct DiscoveredPreset
@@ -28,11 +33,9 @@ class FactoryPresetCatalogue
 {
 public:
     FactoryPresetCatalogue()
+        : factoryPresets (makeProductDefinition().factoryPresets)
     {
-        const auto definition = makeProductDefinition();
-        locationName = (definition.displayName + " factory presets").toStdString();
-
-        for (const auto& preset : definition.factoryPresets)
+        for (const auto& preset : factoryPresets)
             presets.push_back ({ preset.name.toStdString(), preset.category.toStdString(), preset.listenFor.toStdString() });
     }
 
@@ -42,8 +45,18 @@ public:
     const std::string providerId { std::string (CLAP_ID) + ".factory-presets" };
     const clap_preset_discovery_provider_descriptor descriptor { CLAP_VERSION, providerId.c_str(), JucePlugin_Name " factory presets",
                                                                  JucePlugin_Manufacturer };
-    std::string locationName;
+    const std::string factoryLocationName { JucePlugin_Name " factory presets" };
+    const std::string userLocationName { JucePlugin_Name " user presets" };
+    const std::vector<PresetSpec> factoryPresets;
     std::vector<DiscoveredPreset> presets;
+};
+
+// What a provider keeps from its creation to its destruction: the host's indexer, and the user's
+// folder as it was then (the strings handed to the host stay valid while it indexes).
+struct ProviderState
+{
+    const clap_preset_discovery_indexer* indexer;
+    std::string userFolder = PedalPresetLocations::userFolder().getFullPathName().toStdString();
 };
 
 const FactoryPresetCatalogue& catalogue()
@@ -52,23 +65,65 @@ const FactoryPresetCatalogue& catalogue()
     return instance;
 }
 
-bool declareLocation (const clap_preset_discovery_provider* provider)
+const ProviderState& stateOf (const clap_preset_discovery_provider* provider)
 {
-    const auto* indexer = static_cast<const clap_preset_discovery_indexer*> (provider->provider_data);
-    const clap_preset_discovery_location location { CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, catalogue().locationName.c_str(),
-                                                    CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr };
-    return indexer->declare_location (indexer, &location);
+    return *static_cast<const ProviderState*> (provider->provider_data);
+}
+
+bool declareLocations (const clap_preset_discovery_provider* provider)
+{
+    const auto& state = stateOf (provider);
+    const auto* indexer = state.indexer;
+    const clap_preset_discovery_location factory { CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, catalogue().factoryLocationName.c_str(),
+                                                   CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr };
+    const clap_preset_discovery_filetype vst3Preset { "VST3 preset", "a preset file VST3 hosts read and write", "vstpreset" };
+    const clap_preset_discovery_location user { CLAP_PRESET_DISCOVERY_IS_USER_CONTENT, catalogue().userLocationName.c_str(),
+                                                CLAP_PRESET_DISCOVERY_LOCATION_FILE, state.userFolder.c_str() };
+    return indexer->declare_location (indexer, &factory) && indexer->declare_filetype (indexer, &vst3Preset)
+           && indexer->declare_location (indexer, &user);
 }
 
 // Made in create(), given back in destroy(): the host owns the provider in between.
 void destroyProvider (const clap_preset_discovery_provider* provider)
 {
+    std::unique_ptr<const ProviderState> state (&stateOf (provider));
     std::unique_ptr<const clap_preset_discovery_provider> owned (provider);
+}
+
+// One user preset file: named as hosts show it, after the file. Files that are not this
+// plug-in's presets, and the factory presets' copies, are passed over; a damaged one is reported.
+bool describeUserPreset (const char* path, const clap_preset_discovery_metadata_receiver* receiver)
+{
+    const juce::File file (juce::String::fromUTF8 (path));
+    if (! PedalPresetFile::isUserPreset (file, catalogue().factoryPresets))
+        return true;
+
+    const auto contents = PedalPresetFile::load (file);
+    if (! contents.has_value())
+    {
+        receiver->on_error (receiver, 0, (file.getFileName() + " cannot be read as a VST3 preset").toRawUTF8());
+        return false;
+    }
+    if (! contents->classId.equalsIgnoreCase (PedalPresetLocations::vst3ClassId()))
+        return true;
+
+    const clap_universal_plugin_id pluginId { "clap", CLAP_ID };
+    if (receiver->begin_preset (receiver, file.getFileNameWithoutExtension().toRawUTF8(), nullptr))
+    {
+        receiver->add_plugin_id (receiver, &pluginId);
+        receiver->set_flags (receiver, CLAP_PRESET_DISCOVERY_IS_USER_CONTENT);
+        if (const auto category = contents->attributes["MusicalCategory"]; category.isNotEmpty())
+            receiver->add_feature (receiver, category.toRawUTF8());
+    }
+    return true;
 }
 
 bool describePresets (const clap_preset_discovery_provider*, uint32_t locationKind, const char* location,
                       const clap_preset_discovery_metadata_receiver* receiver)
 {
+    if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_FILE && location != nullptr)
+        return describeUserPreset (location, receiver);
+
     if (locationKind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || location != nullptr)
         return false;
 
@@ -97,7 +152,7 @@ const void* noExtension (const clap_preset_discovery_provider*, const char*)
 
 uint32_t countProviders (const clap_preset_discovery_factory*)
 {
-    return catalogue().presets.empty() ? 0 : 1;
+    return 1;
 }
 
 const clap_preset_discovery_provider_descriptor* describeProvider (const clap_preset_discovery_factory* factory, uint32_t index)
@@ -105,16 +160,16 @@ const clap_preset_discovery_provider_descriptor* describeProvider (const clap_pr
     return index < countProviders (factory) ? &catalogue().descriptor : nullptr;
 }
 
-const clap_preset_discovery_provider* createProvider (const clap_preset_discovery_factory* factory,
+const clap_preset_discovery_provider* createProvider (const clap_preset_discovery_factory*,
                                                       const clap_preset_discovery_indexer* indexer, const char* providerId)
 {
-    if (countProviders (factory) == 0 || indexer == nullptr || providerId == nullptr
+    if (indexer == nullptr || providerId == nullptr
         || std::strcmp (providerId, catalogue().providerId.c_str()) != 0)
         return nullptr;
 
+    auto state = std::make_unique<ProviderState> (ProviderState { indexer });
     auto provider = std::make_unique<clap_preset_discovery_provider> (clap_preset_discovery_provider {
-        &catalogue().descriptor, const_cast<clap_preset_discovery_indexer*> (indexer), declareLocation, destroyProvider,
-        describePresets, noExtension });
+        &catalogue().descriptor, state.release(), declareLocations, destroyProvider, describePresets, noExtension });
     return provider.release();
 }
 

@@ -3,28 +3,11 @@
 #include "PresetBar.h"
 
 #include "../PedalPluginProcessor.h"
+#include "../PedalPresetLocations.h"
 
 namespace
 {
 constexpr int stripHeight = 34;
-
-// The class id VST3 hosts know the plug-in's component by, which they write into its preset files,
-// as JUCE's VST3 wrapper derives it from the plug-in's codes.
-juce::String vst3ClassId()
-{
-    const auto id = juce::VST3ClientExtensions::convertJucePluginId (JucePlugin_ManufacturerCode, JucePlugin_PluginCode,
-                                                                    juce::VST3ClientExtensions::InterfaceType::component);
-    return juce::String::toHexString (id.data(), static_cast<int> (id.size()), 0).toUpperCase();
-}
-
-// Where VST3 hosts read and write the plug-in's presets, the factory presets among them.
-juce::File vst3PresetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".vst3/presets")
-        .getChildFile (JucePlugin_Manufacturer)
-        .getChildFile (JucePlugin_Name);
-}
 
 // One line of text with its action button.
 class NoticeBar : public juce::Component
@@ -99,7 +82,8 @@ public:
         if (auto* pedal = dynamic_cast<PedalPluginProcessor*> (holder.processor.get()))
         {
             presetBar = std::make_unique<PresetBar> (
-                *pedal, settings, PresetLibrary (pedal->getDefinition().factoryPresets, vst3ClassId(), vst3PresetFolder()));
+                *pedal, settings, PresetLibrary (pedal->getDefinition().factoryPresets, PedalPresetLocations::vst3ClassId(),
+                                                  PedalPresetLocations::userFolder()));
             presetBar->onHeightChange = [this] { layOut(); };
             addAndMakeVisible (*presetBar);
         }

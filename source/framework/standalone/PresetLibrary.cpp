@@ -4,11 +4,6 @@
 
 namespace
 {
-const juce::String extension = ".vstpreset";
-
-// A preset file is a few kilobytes; anything much larger is not one, and is not read into memory.
-constexpr juce::int64 largestFile = 1 << 20;
-
 const juce::String controlCharacters = []
 {
     juce::String characters;
@@ -36,17 +31,16 @@ void PresetLibrary::rescan()
             if (preset.category == category)
                 entries.push_back ({ preset.name, category, {}, true });
 
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + extension);
+    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + PedalPresetFile::fileExtension);
     std::sort (files.begin(), files.end(), [] (const auto& a, const auto& b)
                { return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension()) < 0; });
 
     for (const auto& file : files)
     {
-        const auto name = file.getFileNameWithoutExtension();
-        if (std::any_of (factory.begin(), factory.end(), [&name] (const auto& preset) { return preset.name.equalsIgnoreCase (name); }))
+        if (! PedalPresetFile::isUserPreset (file, factory))
             continue;
 
-        Entry entry { name, {}, file, false };
+        Entry entry { file.getFileNameWithoutExtension(), {}, file, false };
         entry.readable = stateOf (entry).has_value();
         entries.push_back (entry);
     }
@@ -95,7 +89,7 @@ juce::String PresetLibrary::problemWithName (const juce::String& name) const
 
 juce::File PresetLibrary::fileFor (const juce::String& name) const
 {
-    return folder.getChildFile (name + extension);
+    return folder.getChildFile (name + PedalPresetFile::fileExtension);
 }
 
 bool PresetLibrary::save (const juce::String& name, const juce::MemoryBlock& state, const juce::StringPairArray& attributes)
@@ -113,13 +107,9 @@ bool PresetLibrary::save (const juce::String& name, const juce::MemoryBlock& sta
 
 std::optional<juce::MemoryBlock> PresetLibrary::stateOf (const Entry& entry) const
 {
-    juce::MemoryBlock bytes;
-    if (entry.isFactory() || entry.file.getSize() > largestFile || ! entry.file.loadFileAsData (bytes))
+    if (entry.isFactory())
         return std::nullopt;
 
-    const auto contents = PedalPresetFile::read (bytes);
-    if (! contents.has_value() || ! contents->classId.equalsIgnoreCase (classId))
-        return std::nullopt;
-
-    return contents->state;
+    const auto contents = PedalPresetFile::load (entry.file, classId);
+    return contents.has_value() ? std::optional<juce::MemoryBlock> (contents->state) : std::nullopt;
 }
