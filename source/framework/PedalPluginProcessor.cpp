@@ -193,9 +193,10 @@ bool PedalPluginProcessor::loadFactoryPreset (const juce::String& name)
     return true;
 }
 
+// Also for a pedal without factory presets: the user's preset files are offered all the same.
 bool PedalPluginProcessor::supportsPresetLoad() const noexcept
 {
-    return ! definition.factoryPresets.empty();
+    return true;
 }
 
 bool PedalPluginProcessor::presetLoadFromLocation (uint32_t locationKind, const char* location, const char* loadKey) noexcept

@@ -60,7 +60,8 @@ public:
     // host and the editor follow. False when the definition has no preset of that name.
     bool loadFactoryPreset (const juce::String& name);
 
-    // CLAP hosts load the factory presets their preset browser lists (see PedalClapPresetDiscovery).
+    // CLAP hosts load the presets their preset browser lists: the factory presets by name, the
+    // user's preset files by path (see PedalClapPresetDiscovery).
     bool supportsPresetLoad() const noexcept override;
     bool presetLoadFromLocation (uint32_t locationKind, const char* location, const char* loadKey) noexcept override;
 

@@ -47,9 +47,27 @@ void appendNumber (juce::MemoryOutputStream& out, juce::uint64 value, size_t wid
         out.writeByte (static_cast<char> ((value >> (8 * byte)) & 0xff));
 }
 
+// A four-character id; empty when its bytes are not printable ASCII (a damaged file), so that it
+// matches no id and is never written back as anything but four characters.
 juce::String idAt (const juce::MemoryBlock& bytes, size_t position)
 {
-    return juce::String (static_cast<const char*> (bytes.getData()) + position, 4);
+    const auto* id = static_cast<const char*> (bytes.getData()) + position;
+    if (! std::all_of (id, id + 4, [] (char c) { return c >= 0x20 && c < 0x7f; }))
+        return {};
+    return juce::String (id, 4);
+}
+
+// The chunk list that ends a preset file.
+void appendList (juce::MemoryOutputStream& out, const std::vector<Chunk>& chunks)
+{
+    out.write ("List", 4);
+    appendNumber (out, chunks.size(), 4);
+    for (const auto& chunk : chunks)
+    {
+        out.write (chunk.id.toRawUTF8(), 4);
+        appendNumber (out, chunk.offset, 8);
+        appendNumber (out, chunk.size, 8);
+    }
 }
 
 // Every offset and size is checked against the file, so that a damaged file reads as no file.
@@ -73,7 +91,7 @@ std::optional<Layout> layoutOf (const juce::MemoryBlock& bytes)
     {
         const auto position = static_cast<size_t> (entries + index * entrySize);
         Chunk chunk { idAt (bytes, position), readNumber (bytes, position + 4, 8), readNumber (bytes, position + 12, 8) };
-        if (chunk.offset > layout.listOffset || chunk.size > layout.listOffset - chunk.offset)
+        if (chunk.id.isEmpty() || chunk.offset > layout.listOffset || chunk.size > layout.listOffset - chunk.offset)
             return std::nullopt;
         layout.chunks.push_back (chunk);
     }
@@ -117,14 +135,7 @@ juce::MemoryBlock withAttributes (const juce::MemoryBlock& presetFile, const juc
     chunks.push_back (metaInfo);
 
     const auto listOffset = static_cast<juce::uint64> (out.getPosition());
-    out.write ("List", 4);
-    appendNumber (out, chunks.size(), 4);
-    for (const auto& chunk : chunks)
-    {
-        out.write (chunk.id.toRawUTF8(), 4);
-        appendNumber (out, chunk.offset, 8);
-        appendNumber (out, chunk.size, 8);
-    }
+    appendList (out, chunks);
 
     auto result = out.getMemoryBlock();
     for (size_t byte = 0; byte < 8; ++byte)
@@ -176,17 +187,11 @@ juce::MemoryBlock write (const juce::String& classId, const juce::MemoryBlock& s
 
     // The controller's state is empty, as the plug-in's controller keeps none of its own; the
     // meta-information is added as for any other file, after it.
-    out.write ("List", 4);
-    appendNumber (out, 2, 4);
-    for (const auto& chunk : { Chunk { stateId, headerSize, state.getSize() }, Chunk { controllerStateId, listOffset, 0 } })
-    {
-        out.write (chunk.id.toRawUTF8(), 4);
-        appendNumber (out, chunk.offset, 8);
-        appendNumber (out, chunk.size, 8);
-    }
+    appendList (out, { Chunk { stateId, headerSize, state.getSize() }, Chunk { controllerStateId, listOffset, 0 } });
 
     return withAttributes (out.getMemoryBlock(), attributes);
 }
+
 bool isUserPreset (const juce::File& file, const std::vector<PresetSpec>& factoryPresets)
 {
     const auto name = file.getFileNameWithoutExtension();

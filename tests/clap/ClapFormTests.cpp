@@ -535,21 +535,25 @@ TEST (ClapForm, EditorOpensInTheHostsX11WindowAtTheVst3sSizeAndClosesCleanly)
         ASSERT_TRUE (gui->set_parent (plugin, &window));
         EXPECT_TRUE (gui->show (plugin));
 
-        for (int turn = 0; turn < 20; ++turn)
+        // The host's main loop runs until the editor's window is in place, as long as it takes.
+        const auto runMainLoopUntil = [&] (unsigned int expectedChildren)
         {
-            clap.runMainLoopOnce();
-            XSync (display, False);
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        EXPECT_EQ (childWindows(), 1u) << "the editor's window is not inside the host's";
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (childWindows() != expectedChildren && std::chrono::steady_clock::now() < deadline)
+            {
+                clap.runMainLoopOnce();
+                XSync (display, False);
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+            return childWindows();
+        };
+        EXPECT_EQ (runMainLoopUntil (1), 1u) << "the editor's window is not inside the host's";
 
         // The wrapper leaves hiding to the host, which unmaps its own window; destroying is what
         // must leave nothing behind.
         gui->hide (plugin);
         gui->destroy (plugin);
-        clap.runMainLoopOnce();
-        XSync (display, False);
-        EXPECT_EQ (childWindows(), 0u) << "the editor's window outlived its destruction";
+        EXPECT_EQ (runMainLoopUntil (0), 0u) << "the editor's window outlived its destruction";
     }
 
     XDestroyWindow (display, parent);

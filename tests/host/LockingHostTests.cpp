@@ -268,7 +268,7 @@ TEST (LockingHost, LoadsAPresetUnderItsPluginLockWithoutWaitingOnItselfAndReadsI
     std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> presetValues;
     {
         Vst3Instance source (module.pluginFactory(), host, nullptr);
-        for (int32 index = 0; index < 7; ++index)
+        for (int32 index = 0; index < source.controller->getParameterCount(); ++index)
         {
             Vst::ParameterInfo info {};
             ASSERT_EQ (source.controller->getParameterInfo (index, info), kResultOk);

@@ -121,6 +121,7 @@ TEST (PresetFile, DamagedOrForeignFilesReadAsNothing)
         { "a chunk count far too large", [listOffset] (auto& bytes) { setNumber (bytes, listOffset + 4, 0x7fffffff, 4); } },
         { "a chunk running past the list", [listOffset] (auto& bytes) { setNumber (bytes, listOffset + 8 + 12, 1u << 30, 8); } },
         { "cut inside the list", [listOffset] (auto& bytes) { bytes.setSize (listOffset + 20); } },
+        { "a chunk id that is not text", [listOffset] (auto& bytes) { bytes[listOffset + 8 + 1] = '\0'; } },
     };
 
     ASSERT_EQ (attributesOf (good)["Name"], "Fine");

@@ -164,6 +164,9 @@ juce::MemoryBlock withMetaInfo (PluginSession& session, const PresetSpec& preset
 // else (a user's preset, say) is left in it.
 void removeEarlierCopy (const juce::File& folder, const PresetSpec& preset)
 {
+    if (preset.category.isEmpty())
+        return;
+
     const auto categoryFolder = folder.getChildFile (preset.category);
     categoryFolder.getChildFile (preset.name + ".vstpreset").deleteFile();
     if (categoryFolder.isDirectory() && categoryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)

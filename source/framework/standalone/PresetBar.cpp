@@ -105,10 +105,10 @@ void PresetBar::resized()
 }
 
 // Hosts may have saved or removed presets meanwhile.
-void PresetBar::step (int steps)
+void PresetBar::step (int direction)
 {
     library.rescan();
-    choose (library.step (library.indexOf (chosen), steps));
+    choose (library.step (library.indexOf (chosen), direction));
 }
 
 // `index` is in the list as last read.

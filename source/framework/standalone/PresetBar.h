@@ -29,7 +29,7 @@ public:
 private:
     enum class Notice { none, problem, replace };
 
-    void step (int steps);
+    void step (int direction);
     void choose (int index);
     void showMenu();
     void startNaming();

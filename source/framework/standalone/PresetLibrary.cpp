@@ -54,14 +54,14 @@ int PresetLibrary::indexOf (const juce::String& name) const
     return -1;
 }
 
-int PresetLibrary::step (int index, int steps) const
+int PresetLibrary::step (int index, int direction) const
 {
     const auto count = static_cast<int> (entries.size());
-    auto position = index >= 0 ? index : (steps > 0 ? -1 : count);
+    auto position = index >= 0 ? index : (direction > 0 ? -1 : count);
 
     for (int tried = 0; tried < count; ++tried)
     {
-        position = ((position + (steps > 0 ? 1 : -1)) % count + count) % count;
+        position = ((position + (direction > 0 ? 1 : -1)) % count + count) % count;
         if (entries[static_cast<size_t> (position)].readable)
             return position;
     }
@@ -101,7 +101,9 @@ bool PresetLibrary::save (const juce::String& name, const juce::MemoryBlock& sta
 
     // Written beside the target and moved over it, so a failed write leaves any earlier file whole.
     const auto bytes = PedalPresetFile::write (classId, state, attributes);
-    const juce::TemporaryFile pending (fileFor (name));
+    // Hidden while it is written, so that nothing listing the folder meanwhile (or after a crash)
+    // takes it for a preset.
+    const juce::TemporaryFile pending (fileFor (name), juce::TemporaryFile::useHiddenFile);
     return pending.getFile().replaceWithData (bytes.getData(), bytes.getSize()) && pending.overwriteTargetFileWithTemporary();
 }
 

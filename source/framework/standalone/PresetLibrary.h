@@ -33,9 +33,9 @@ public:
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
     int indexOf (const juce::String& name) const;
 
-    // The readable preset `steps` places from `index` (-1 when none is chosen), round the list;
-    // -1 when no preset is readable.
-    int step (int index, int steps) const;
+    // The nearest readable preset after `index` (-1 when none is chosen) going forward when
+    // `direction` is positive and back otherwise, round the list; -1 when no preset is readable.
+    int step (int index, int direction) const;
 
     // Why a user preset cannot be called `name`, in words for the player; empty when it can.
     juce::String problemWithName (const juce::String& name) const;
