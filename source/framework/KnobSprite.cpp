@@ -43,3 +43,22 @@ void KnobSprite::paint (juce::Graphics& g)
     if (image.isValid() && ! g.isClipEmpty())
         g.drawImageTransformed (image, transform, false);
 }
+
+// A right-click that opens the control's menu does not also turn the knob.
+void KnobSprite::mouseDown (const juce::MouseEvent& event)
+{
+    if (! menu.openFor (event))
+        juce::Slider::mouseDown (event);
+}
+
+void KnobSprite::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! menu.takes (event))
+        juce::Slider::mouseDrag (event);
+}
+
+void KnobSprite::mouseUp (const juce::MouseEvent& event)
+{
+    if (! menu.takes (event))
+        juce::Slider::mouseUp (event);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A rotary knob drawn by turning its own circle of the skin photograph: the picture shows the knob
@@ -11,6 +13,11 @@ public:
     ~KnobSprite() override;
 
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    ControlMenu menu;
 
 private:
     juce::Image image;   // a view onto the skin's pixels, not a copy

@@ -4,8 +4,16 @@ ModeSwitchArea::ModeSwitchArea() = default;
 
 ModeSwitchArea::~ModeSwitchArea() = default;
 
+void ModeSwitchArea::mouseDown (const juce::MouseEvent& event)
+{
+    menu.openFor (event);
+}
+
 void ModeSwitchArea::mouseUp (const juce::MouseEvent& event)
 {
+    if (menu.takes (event))
+        return;
+
     // A press dragged off the lever and released elsewhere is the user changing their mind.
     if (! contains (event.getPosition().toFloat()) || ! onPositionChosen)
         return;

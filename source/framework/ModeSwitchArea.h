@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,10 +14,12 @@ public:
     ModeSwitchArea();
     ~ModeSwitchArea() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
     std::function<void (int position)> onPositionChosen;
     int positionCount = 3;
+    ControlMenu menu;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSwitchArea)

@@ -91,6 +91,23 @@ PedalSkinComponent::PedalSkinComponent (const PedalDefinition& definitionToUse,
 
 PedalSkinComponent::~PedalSkinComponent() = default;
 
+void PedalSkinComponent::setControlMenu (std::function<void (const juce::String& parameterId)> open)
+{
+    const auto menuFor = [&open] (const juce::String& parameterId) -> std::function<void()>
+    {
+        if (open == nullptr)
+            return nullptr;
+        return [open, parameterId] { open (parameterId); };
+    };
+
+    for (size_t index = 0; index < knobSprites.size(); ++index)
+        knobSprites[index]->menu.open = menuFor (definition.knobs[index].parameterId);
+    for (size_t index = 0; index < footSwitchAreas.size(); ++index)
+        footSwitchAreas[index]->menu.open = menuFor (definition.footSwitches[index].parameterId);
+    for (size_t index = 0; index < modeSwitchAreas.size(); ++index)
+        modeSwitchAreas[index]->menu.open = menuFor (definition.modeSwitches[index].parameterId);
+}
+
 juce::String PedalSkinComponent::parameterIdFor (const juce::String& specParameterId) const
 {
     return parameterIdPrefix + specParameterId;

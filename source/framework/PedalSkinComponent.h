@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     bool isKnobAttached (size_t index) const { return knobAttachments.at (index) != nullptr; }
     FootSwitchArea& getFootSwitchArea (size_t index) const { return *footSwitchAreas.at (index); }
     ModeSwitchArea& getModeSwitchArea (size_t index) const { return *modeSwitchAreas.at (index); }
+
+    // Offers a menu on a right-click of any knob, lever or footswitch, opened with the id of the
+    // parameter the control works (as the definition names it). A null function offers none again.
+    void setControlMenu (std::function<void (const juce::String& parameterId)> open);
 
     static constexpr int repaintIntervalMilliseconds = 50;
 

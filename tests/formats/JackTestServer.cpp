@@ -1,5 +1,7 @@
 #include "JackTestServer.h"
 
+#include <jack/midiport.h>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -28,7 +30,7 @@ JackTestServer::JackTestServer (const juce::File& logFolder)
     }, 10000);
 }
 
-juce::StringArray JackTestServer::portsOf (const juce::String& clientName, bool inputs)
+juce::StringArray JackTestServer::portsOf (const juce::String& clientName, bool inputs, const char* type)
 {
     juce::StringArray names;
     jack_status_t status {};
@@ -36,7 +38,7 @@ juce::StringArray JackTestServer::portsOf (const juce::String& clientName, bool 
     if (client == nullptr)
         return names;
 
-    if (const auto** ports = jack_get_ports (client, (clientName + ":.*").toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE,
+    if (const auto** ports = jack_get_ports (client, (clientName + ":.*").toRawUTF8(), type,
                                              inputs ? JackPortIsInput : JackPortIsOutput))
     {
         for (auto** port = ports; *port != nullptr; ++port)
@@ -167,5 +169,58 @@ int JackPlayRecord::processRecorder (jack_nframes_t numFrames, void* owner)
     }
 
     self.recordedUpTo = (int) std::max<juce::int64> (self.recordedUpTo.load(), offset + (juce::int64) numFrames);
+    return 0;
+}
+
+JackMidiSender::JackMidiSender()
+{
+    jack_status_t status {};
+    client = jack_client_open ("vornhale-midi-sender", JackNoStartServer, &status);
+    if (client == nullptr)
+        return;
+
+    port = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    pending.reserve (16);
+    jack_set_process_callback (client, process, this);
+    jack_activate (client);
+}
+
+JackMidiSender::~JackMidiSender()
+{
+    if (client != nullptr)
+        jack_client_close (client);
+}
+
+bool JackMidiSender::connectTo (const juce::String& inputPortName)
+{
+    return client != nullptr && port != nullptr && jack_connect (client, jack_port_name (port), inputPortName.toRawUTF8()) == 0;
+}
+
+void JackMidiSender::send (std::vector<std::uint8_t> message)
+{
+    int target = 0;
+    {
+        const std::scoped_lock lock (pendingLock);
+        pending.push_back (std::move (message));
+        target = sent.load() + (int) pending.size();
+    }
+    waitUntil ([&] { return sent.load() >= target; }, 10000);
+}
+
+// The test's own client: it may skip a cycle when the test holds the queue, never wait for it.
+int JackMidiSender::process (jack_nframes_t numFrames, void* owner)
+{
+    auto& self = *static_cast<JackMidiSender*> (owner);
+    auto* buffer = jack_port_get_buffer (self.port, numFrames);
+    jack_midi_clear_buffer (buffer);
+
+    const std::unique_lock lock (self.pendingLock, std::try_to_lock);
+    if (! lock.owns_lock())
+        return 0;
+
+    for (const auto& message : self.pending)
+        jack_midi_event_write (buffer, 0, message.data(), message.size());
+    self.sent += (int) self.pending.size();
+    self.pending.clear();
     return 0;
 }

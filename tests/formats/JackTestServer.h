@@ -6,6 +6,10 @@
 
 #include <jack/jack.h>
 
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
 #include <atomic>
 #include <memory>
 
@@ -21,8 +25,9 @@ public:
 
     bool isReady() const noexcept { return ready; }
 
-    // The full names of a client's audio ports, inputs or outputs, in their order.
-    static juce::StringArray portsOf (const juce::String& clientName, bool inputs);
+    // The full names of a client's ports of a type (audio unless told), inputs or outputs, in
+    // their order.
+    static juce::StringArray portsOf (const juce::String& clientName, bool inputs, const char* type = JACK_DEFAULT_AUDIO_TYPE);
 
     // The latency JACK has for a port, in the capture direction (from the signal's source to the
     // port) or the playback direction (from the port to where the signal is heard), the largest of
@@ -61,4 +66,29 @@ private:
     std::atomic<jack_nframes_t> startFrame { 0 };
     std::atomic<bool> armed { false };
     std::atomic<int> recordedUpTo { 0 };
+};
+
+// A MIDI controller on the test's JACK server: a client with one MIDI output port, sending what the
+// test gives it at the next process cycle.
+class JackMidiSender
+{
+public:
+    JackMidiSender();
+    ~JackMidiSender();
+
+    bool connectTo (const juce::String& inputPortName);
+
+    // Queued for the next cycle; waits until that cycle has sent it.
+    void send (std::vector<std::uint8_t> message);
+    void sendController (int controller, int value) { send ({ 0xb0, (std::uint8_t) controller, (std::uint8_t) value }); }
+    void sendProgramChange (int program) { send ({ 0xc0, (std::uint8_t) program }); }
+
+private:
+    static int process (jack_nframes_t, void*);
+
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::mutex pendingLock;
+    std::vector<std::vector<std::uint8_t>> pending;
+    std::atomic<int> sent { 0 };
 };

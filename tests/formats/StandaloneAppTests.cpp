@@ -542,4 +542,131 @@ TEST_F (PresetBar, DamagedOrForeignFilesInTheFolderNeverChangeTheSound)
     ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
     EXPECT_EQ (savedSetting ("presetName"), last.name);
 }
+
+// A MIDI foot controller on the JACK server, as a player plugs one in: bindings learnt with a
+// right-click in the window and the controller, Program Change and the preset steps.
+class MidiFootController : public PresetBar
+{
+protected:
+    // The app's MIDI port, once the app is on the server, with the test's controller connected.
+    void connectController()
+    {
+        ASSERT_TRUE (waitUntil ([] { return JackTestServer::portsOf ("Vornhale MIDI", true, JACK_DEFAULT_MIDI_TYPE).size() == 1; }, 20000))
+            << log();
+        controller = std::make_unique<JackMidiSender>();
+        ASSERT_TRUE (controller->connectTo ("Vornhale MIDI:midi_in"));
+    }
+
+    void startPlaying()
+    {
+        startServer();
+        writeSettings (false);
+        startApp();
+        waitForAppPorts();
+        connectController();
+    }
+
+    // The control's menu, and its first item ("Learn MIDI") chosen from the keyboard.
+    void learnWithMenuAt (juce::Point<int> position, int button = 3)
+    {
+        const auto window = windowId();
+        outputOf ({ "xdotool", "mousemove", "--window", window, juce::String (position.x), juce::String (position.y) });
+        outputOf ({ "xdotool", "click", juce::String (button) });
+        juce::Thread::sleep (400);
+        outputOf ({ "xdotool", "key", "Down" });
+        outputOf ({ "xdotool", "key", "Return" });
+        juce::Thread::sleep (300);
+    }
+
+    // A knob's centre in the window: the editor sits under the device strip and the preset bar.
+    static juce::Point<int> knobInWindow (const juce::String& parameterId)
+    {
+        const auto definition = makeProductDefinition();
+        const auto scale = (float) editorWidth / (float) definition.skinArea.width;
+        for (const auto& knob : definition.knobs)
+            if (knob.parameterId == parameterId)
+                return { juce::roundToInt ((float) (knob.centreX - definition.skinArea.x) * scale),
+                         2 * stripHeight + juce::roundToInt ((float) (knob.centreY - definition.skinArea.y) * scale) };
+        return {};
+    }
+
+    testing::AssertionResult savedValueComesTo (const juce::String& id, const juce::String& value) const
+    {
+        if (waitUntil ([&] { return savedPedalValue (id) == value; }, 5000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << id << " is " << savedPedalValue (id) << ", never " << value;
+    }
+
+    void press (int controllerNumber)
+    {
+        controller->sendController (controllerNumber, 127);
+        controller->sendController (controllerNumber, 0);
+    }
+
+    std::unique_ptr<JackMidiSender> controller;
+    const juce::Point<int> midiButton { 433, stripHeight / 2 };
+};
+
+TEST_F (MidiFootController, ALearntControllerMovesItsKnobAndIsStillBoundAfterARestart)
+{
+    startPlaying();
+    learnWithMenuAt (knobInWindow ("mix"));
+    controller->sendController (20, 90);
+    controller->sendController (20, 127);
+    EXPECT_TRUE (savedValueComesTo ("mix", "1.0"));
+    controller->sendController (20, 0);
+    EXPECT_TRUE (savedValueComesTo ("mix", "0.0"));
+
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("controller=\"20\"")) << "the binding in the settings";
+
+    startApp();
+    waitForAppPorts();
+    connectController();
+    controller->sendController (20, 127);
+    EXPECT_TRUE (savedValueComesTo ("mix", "1.0")) << "still bound";
+}
+
+// Pressed once, the pedal is off and the app plays the input delayed by the latency; pressed
+// again, the effect is back.
+TEST_F (MidiFootController, APressTogglesTheFootswitch)
+{
+    startPlaying();
+    learnWithMenuAt (footswitchInEditor.translated (0, 2 * stripHeight));
+    controller->sendController (64, 0);
+
+    press (64);
+    ASSERT_TRUE (savedValueComesTo ("active", "0.0"));
+    juce::AudioBuffer<float> tone;
+    EXPECT_TRUE (isTheToneDelayedByTheLatency (playThroughTheApp (tone), tone));
+
+    press (64);
+    ASSERT_TRUE (savedValueComesTo ("active", "1.0"));
+    EXPECT_FALSE (isTheToneDelayedByTheLatency (playThroughTheApp (tone), tone));
+}
+
+// Program Change n chooses the n-th preset of the menu; the controller learnt from the MIDI
+// button's menu steps to the next.
+TEST_F (MidiFootController, ProgramChangeAndTheNextPresetControllerChoosePresets)
+{
+    const auto presets = inMenuOrder();
+    ASSERT_GE (presets.size(), 6u);
+    startPlaying();
+
+    controller->sendProgramChange (4);
+    EXPECT_TRUE (comesToValuesOf (presets[4]));
+    controller->sendProgramChange (2);
+    EXPECT_TRUE (comesToValuesOf (presets[2]));
+
+    learnWithMenuAt (midiButton, 1);
+    controller->sendController (21, 0);
+    press (21);
+    EXPECT_TRUE (comesToValuesOf (presets[3]));
+    press (21);
+    EXPECT_TRUE (comesToValuesOf (presets[4]));
+
+    controller->sendProgramChange (127);
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (comesToValuesOf (presets[4])) << "no such preset: nothing changes";
+}
 } // namespace

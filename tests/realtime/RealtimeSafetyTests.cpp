@@ -1,15 +1,18 @@
 #include "AllocationCounter.h"
+#include "LockCounter.h"
 
 #include "framework/PedalPluginProcessor.h"
+#include "framework/standalone/MidiControlQueue.h"
 #include "products/vornhale/VornhaleDSP.h"
 #include "products/vornhale/VornhaleDefinition.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
-TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
+TEST (VornhaleRealtime, ProcessAllocatesNothingAndTakesNoLockForAnyBlockLengthModeOrLayout)
 {
     const int preparedBlockSize = 256;
     VornhaleDSP engine;
@@ -24,6 +27,7 @@ TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
                             2 * preparedBlockSize + 7, 3 * preparedBlockSize + 5 };
 
     const long long before = allocationCount();
+    const long long locksBefore = lockCount();
 
     for (int round = 0; round < 3; ++round)
         for (auto& buffer : buffers)
@@ -43,11 +47,12 @@ TEST (VornhaleRealtime, ProcessAllocatesNothingForAnyBlockLengthModeOrLayout)
             }
 
     EXPECT_EQ (allocationCount() - before, 0);
+    EXPECT_EQ (lockCount() - locksBefore, 0);
 }
 
 // The switched-off path and every switch, by the footswitch or the host's bypass, including
 // blocks longer than the host announced.
-TEST (VornhaleRealtime, SwitchingAndTheSwitchedOffPathAllocateNothing)
+TEST (VornhaleRealtime, SwitchingAndTheSwitchedOffPathAllocateNothingAndTakeNoLock)
 {
     PedalPluginProcessor processor (makeVornhaleDefinition());
     processor.prepareToPlay (48000.0, 256);
@@ -59,6 +64,7 @@ TEST (VornhaleRealtime, SwitchingAndTheSwitchedOffPathAllocateNothing)
     const int lengths[] = { 1, 15, 256, 1000, 64 };
 
     const long long before = allocationCount();
+    const long long locksBefore = lockCount();
 
     for (int block = 0; block < 400; ++block)
     {
@@ -76,12 +82,39 @@ TEST (VornhaleRealtime, SwitchingAndTheSwitchedOffPathAllocateNothing)
     }
 
     EXPECT_EQ (allocationCount() - before, 0);
+    EXPECT_EQ (lockCount() - locksBefore, 0);
 }
 
-TEST (VornhaleRealtime, TheCounterSeesAllocations)
+// The app's MIDI inputs hand their messages on from JACK's process thread: whatever comes in, and
+// also when the message thread has stopped taking them.
+TEST (VornhaleRealtime, HandingOnMidiAllocatesNothingAndTakesNoLock)
+{
+    MidiControlQueue queue;
+    const std::uint8_t messages[][3] = { { 0xb0, 20, 127 }, { 0xc5, 3, 0 }, { 0x90, 60, 100 }, { 0xf8, 0, 0 }, { 0xb0, 0x80, 0 } };
+
+    const long long before = allocationCount();
+    const long long locksBefore = lockCount();
+    for (int round = 0; round < 4 * MidiControlQueue::capacity; ++round)
+        for (const auto& message : messages)
+            queue.push (message, sizeof (message));
+
+    EXPECT_EQ (allocationCount() - before, 0);
+    EXPECT_EQ (lockCount() - locksBefore, 0);
+}
+
+TEST (VornhaleRealtime, TheCountersSeeAllocationsAndLocks)
 {
     const long long before = allocationCount();
     auto vector = std::make_unique<std::vector<float>> (100);
     EXPECT_GE (allocationCount() - before, 2);
+
+    std::mutex mutex;
+    juce::CriticalSection section;
+    const long long locksBefore = lockCount();
+    {
+        const std::scoped_lock lock (mutex);
+        const juce::ScopedLock scopedSection (section);
+    }
+    EXPECT_EQ (lockCount() - locksBefore, 2);
 }
 

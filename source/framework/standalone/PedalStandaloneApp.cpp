@@ -8,10 +8,25 @@ namespace
 // The signal handler only records the request; the message thread acts on it.
 volatile std::sig_atomic_t quitRequested = 0;
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 extern "C" void requestQuit (int)
 {
     quitRequested = 1;
 }
+
+// JUCE quits on SIGINT without saving the plug-in's state, and SIGTERM would end the app on the
+// spot: both now end it as closing its window does. (Elsewhere there are no such signals to take.)
+void quitOnTerminalSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = requestQuit;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGINT, &action, nullptr);
+    sigaction (SIGTERM, &action, nullptr);
+}
+#else
+void quitOnTerminalSignals() {}
+#endif
 
 constexpr int tickMilliseconds = 100;
 constexpr int ticksBetweenSaves = 10;
@@ -45,14 +60,7 @@ void PedalStandaloneApp::initialise (const juce::String&)
     holder = std::make_unique<juce::StandalonePluginHolder> (settings.file.get(), false);
     window = std::make_unique<PedalStandaloneWindow> (getApplicationName(), *holder, settings.file.get(), settingsNotice);
 
-    // JUCE quits on SIGINT without saving the plug-in's state, and SIGTERM would end the app on the
-    // spot: both now end it as closing its window does.
-    struct sigaction action {};
-    action.sa_handler = requestQuit;
-    sigemptyset (&action.sa_mask);
-    sigaction (SIGINT, &action, nullptr);
-    sigaction (SIGTERM, &action, nullptr);
-
+    quitOnTerminalSignals();
     startTimer (tickMilliseconds);
 }
 
@@ -76,7 +84,10 @@ void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
                   << "that speakers cannot feed back into a microphone; the bar above the pedal unmutes it.\n"
                   << "Every choice is kept in ~/.config/" << getApplicationName() << ".settings as it is made.\n"
                   << "The preset bar above the pedal chooses presets and saves your own where VST3 hosts\n"
-                  << "find them, in ~/.vst3/presets/" << JucePlugin_Manufacturer << "/" << getApplicationName() << "/.\n\n"
+                  << "find them, in ~/.vst3/presets/" << JucePlugin_Manufacturer << "/" << getApplicationName() << "/.\n"
+                  << "A MIDI foot controller plays it: enable its input in \"Audio settings...\" (on JACK, connect\n"
+                  << "it to the \"" << getApplicationName() << " MIDI\" client), right-click a knob, the lever or the footswitch,\n"
+                  << "choose \"Learn MIDI\" and move the controller. Program Change n chooses the n-th preset.\n\n"
                   << "Options:\n"
                   << "  --help     show this text\n"
                   << "  --version  show the version\n";

@@ -1,6 +1,9 @@
 #include "PedalStandaloneWindow.h"
 
+#include "MidiControl.h"
 #include "PresetBar.h"
+
+#include "../PedalPluginEditor.h"
 
 #include "../PedalPluginProcessor.h"
 #include "../PedalPresetLocations.h"
@@ -58,7 +61,8 @@ public:
           muteBar (juce::Colours::lightgoldenrodyellow, "Unmute input", [this] { holder.getMuteInputValue() = false; }),
           deviceBar (juce::Colours::lightsalmon, "Audio settings...", [this] { holder.showAudioSettingsDialog(); }),
           settingsBar (juce::Colours::lightblue, "OK", [this] { settingsBar.setVisible (false); layOut(); }),
-          settingsButton ("Audio settings...")
+          settingsButton ("Audio settings..."),
+          midiButton ("MIDI...")
     {
         setOpaque (true);
         muteBar.setMessage ("Input muted, so that speakers cannot feed back into a microphone. Unmute to play through the pedal.");
@@ -86,6 +90,7 @@ public:
                                                   PedalPresetLocations::userFolder()));
             presetBar->onHeightChange = [this] { layOut(); };
             addAndMakeVisible (*presetBar);
+            setUpMidiControl (*pedal, settings);
         }
 
         muteInput.referTo (holder.getMuteInputValue());
@@ -97,6 +102,8 @@ public:
     ~Content() override
     {
         holder.deviceManager.removeChangeListener (this);
+        if (midiControl != nullptr)
+            holder.deviceManager.removeMidiInputDeviceCallback ({}, midiControl.get());
 
         if (editor != nullptr && holder.processor != nullptr)
             holder.processor->editorBeingDeleted (editor.get());
@@ -112,6 +119,8 @@ public:
         auto area = getLocalBounds();
         auto strip = area.removeFromTop (stripHeight).reduced (6, 4);
         settingsButton.setBounds (strip.removeFromRight (130));
+        strip.removeFromRight (6);
+        midiButton.setBounds (strip.removeFromRight (130));
         deviceStatus.setBounds (strip);
 
         for (auto* bar : { &settingsBar, &deviceBar, &muteBar })
@@ -147,9 +156,95 @@ public:
     }
 
 private:
+    // The pedal takes no MIDI itself: the app reads the MIDI inputs on the message thread instead
+    // of JUCE's player, which would hand every message to the audio thread through a lock.
+    void setUpMidiControl (PedalPluginProcessor& pedal, juce::PropertiesFile* settings)
+    {
+        midiControl = std::make_unique<MidiControl> (pedal, settings, juce::JUCEApplicationBase::getInstance()->getApplicationName() + " MIDI");
+        midiControl->onProgramChange = [this] (int index) { presetBar->chooseInMenuOrder (index); };
+        midiControl->onPresetStep = [this] (int direction) { presetBar->step (direction); };
+        midiControl->onChange = [this] { showLearning(); };
+        holder.deviceManager.removeMidiInputDeviceCallback ({}, &holder.player);
+        holder.deviceManager.addMidiInputDeviceCallback ({}, midiControl.get());
+
+        if (auto* pedalEditor = dynamic_cast<PedalPluginEditor*> (editor.get()))
+            pedalEditor->getSkin().setControlMenu ([this] (const juce::String& parameterId) { showControlMenu (parameterId); });
+
+        midiButton.onClick = [this] { showMidiMenu(); };
+        addAndMakeVisible (midiButton);
+        showLearning();
+    }
+
+    // Right-clicked knob, lever or footswitch.
+    void showControlMenu (const juce::String& parameterId)
+    {
+        const auto* binding = midiControl->getBindings().forTarget (parameterId);
+        juce::PopupMenu menu;
+        menu.addSectionHeader (midiControl->nameOf (parameterId) + (binding != nullptr ? ": CC " + juce::String (binding->controller) : juce::String()));
+        addLearnItem (menu, "Learn MIDI", parameterId);
+        menu.addItem ("Forget MIDI", binding != nullptr, false, [this, parameterId] { midiControl->forget (parameterId); });
+
+        if (midiControl->isSwitch (parameterId))
+            menu.addItem ("Momentary (on while the pedal is held)", binding != nullptr, binding != nullptr && binding->momentary,
+                          [this, parameterId, momentary = binding != nullptr && binding->momentary]
+                          { midiControl->setMomentary (parameterId, ! momentary); });
+
+        menu.showMenuAsync (juce::PopupMenu::Options());
+    }
+
+    // The strip's MIDI button: every binding, learning the preset steps, and clearing.
+    void showMidiMenu()
+    {
+        juce::PopupMenu menu;
+        menu.addSectionHeader ("MIDI bindings");
+        for (const auto& binding : midiControl->getBindings().getAll())
+        {
+            juce::PopupMenu forget;
+            forget.addItem ("Forget MIDI", [this, target = binding.target] { midiControl->forget (target); });
+            menu.addSubMenu (midiControl->nameOf (binding.target) + ": CC " + juce::String (binding.controller)
+                                 + (binding.momentary ? " (momentary)" : ""),
+                             forget);
+        }
+        if (midiControl->getBindings().getAll().empty())
+            menu.addItem ("None yet: right-click a knob, the lever or the footswitch", false, false, [] {});
+
+        menu.addSeparator();
+        addLearnItem (menu, "Learn MIDI for the next preset", MidiBindings::nextPreset);
+        addLearnItem (menu, "Learn MIDI for the previous preset", MidiBindings::previousPreset);
+        menu.addItem ("Forget every binding", ! midiControl->getBindings().getAll().empty(), false, [this] { midiControl->forgetAll(); });
+        menu.addSeparator();
+        menu.addItem ("Program Change n chooses the n-th preset of the preset menu", false, false, [] {});
+
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (midiButton));
+    }
+
+    // Ticked while it waits for a controller; chosen again, it stops waiting.
+    void addLearnItem (juce::PopupMenu& menu, const juce::String& text, const juce::String& target)
+    {
+        const auto waiting = midiControl->getLearning() == target;
+        menu.addItem (text, true, waiting, [this, target, waiting]
+                      {
+                          if (waiting)
+                              midiControl->cancelLearning();
+                          else
+                              midiControl->learn (target);
+                      });
+    }
+
+    void showLearning()
+    {
+        const auto& learning = midiControl->getLearning();
+        midiButton.setButtonText (learning.isEmpty() ? "MIDI..." : "Learning MIDI...");
+        midiButton.setTooltip (learning.isEmpty() ? juce::String() : "Move a controller to bind it to " + midiControl->nameOf (learning) + ".");
+        midiButton.setColour (juce::TextButton::buttonColourId, learning.isEmpty() ? settingsButton.findColour (juce::TextButton::buttonColourId)
+                                                                                   : juce::Colours::darkorange);
+    }
+
     void refresh()
     {
         auto* device = holder.deviceManager.getCurrentAudioDevice();
+        if (midiControl != nullptr)
+            midiControl->followAudioDevice (device);
         deviceBar.setVisible (device == nullptr);
         muteBar.setVisible (device != nullptr && (bool) holder.getMuteInputValue().getValue());
 
@@ -169,10 +264,11 @@ private:
     juce::StandalonePluginHolder& holder;
     NoticeBar muteBar, deviceBar, settingsBar;
     juce::Label deviceStatus;
-    juce::TextButton settingsButton;
+    juce::TextButton settingsButton, midiButton;
     juce::Value muteInput;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<PresetBar> presetBar;
+    std::unique_ptr<MidiControl> midiControl;   // works the preset bar: goes first
 };
 
 PedalStandaloneWindow::PedalStandaloneWindow (const juce::String& title, juce::StandalonePluginHolder& holder,

@@ -111,6 +111,12 @@ void PresetBar::step (int direction)
     choose (library.step (library.indexOf (chosen), direction));
 }
 
+void PresetBar::chooseInMenuOrder (int index)
+{
+    library.rescan();
+    choose (index);
+}
+
 // `index` is in the list as last read.
 void PresetBar::choose (int index)
 {

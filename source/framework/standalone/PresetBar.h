@@ -24,12 +24,19 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The nearest readable preset after the chosen one, going forward when `direction` is
+    // positive and back otherwise, round the list.
+    void step (int direction);
+
+    // The preset at `index` (from 0) in the menu's order, as the user's folder holds it now;
+    // nothing happens when there is no such preset.
+    void chooseInMenuOrder (int index);
+
     static constexpr int rowHeight = 34;
 
 private:
     enum class Notice { none, problem, replace };
 
-    void step (int direction);
     void choose (int index);
     void showMenu();
     void startNaming();

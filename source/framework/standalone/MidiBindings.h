@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// Which MIDI controller (CC number, on any channel) works which of the app's controls: one of the
+// pedal's parameters, or stepping to the next or the previous preset. A controller works one
+// target and a target follows one controller, so binding a controller that already works another
+// target moves it.
+class MidiBindings
+{
+public:
+    // The targets that are not parameters.
+    static constexpr const char* nextPreset = "next preset";
+    static constexpr const char* previousPreset = "previous preset";
+
+    struct Binding
+    {
+        juce::String target;
+        int controller = 0;       // 0..127
+        bool momentary = false;   // a switch that is on while the pedal is held, not toggled by each press
+    };
+
+    void bind (const juce::String& target, int controller);
+    void forget (const juce::String& target);
+    void clear() { bindings.clear(); }
+    void setMomentary (const juce::String& target, bool momentary);
+
+    // Null when there is none.
+    const Binding* forTarget (const juce::String& target) const;
+    const Binding* forController (int controller) const;
+    const std::vector<Binding>& getAll() const noexcept { return bindings; }
+
+    // As kept in the app's settings. Reading takes what it can and leaves out the rest (a controller
+    // out of range, a target that is not among `knownTargets`, say from an older version).
+    juce::String toText() const;
+    static MidiBindings fromText (const juce::String& text, const juce::StringArray& knownTargets);
+
+private:
+    std::vector<Binding> bindings;
+};
+
+// How a controller's value (0 to 127) works a control.
+namespace MidiControllerValue
+{
+// A knob follows the controller over its whole range.
+inline float toKnob (int value) { return (float) juce::jlimit (0, 127, value) / 127.0f; }
+
+// A control with a few positions (the lever) takes equal ranges of the controller, lowest first.
+inline int toPosition (int value, int positions)
+{
+    return juce::jlimit (0, positions - 1, juce::jlimit (0, 127, value) * positions / 128);
+}
+
+// A foot controller's switch sends 127 (or at least 64) going down and 0 coming up: a press is
+// the value rising through 64, and the switch is held while the value stays at 64 or above.
+inline bool isHeld (int value) { return value >= 64; }
+inline bool isPress (int previousValue, int value) { return ! isHeld (previousValue) && isHeld (value); }
+} // namespace MidiControllerValue
