@@ -16,10 +16,10 @@ PedalPluginEditor::PedalPluginEditor (PedalPluginProcessor& processorToEdit)
     addAndMakeVisible (skin);
 
     const auto& definition = pedalProcessor.getDefinition();
-    const auto aspect = (double) definition.skinArea.width / (double) definition.skinArea.height;
+    const auto aspect = (double) definition.skin.area.width / (double) definition.skin.area.height;
     constrainer.setFixedAspectRatio (aspect);
 
-    const auto openingWidth = definition.editorWidth;
+    const auto openingWidth = definition.skin.editorWidth;
     const auto minimumWidth = juce::roundToInt (openingWidth * smallestWidthToOpening);
     const auto maximumWidth = largestWidthToOpening * openingWidth;
     constrainer.setSizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect),

@@ -34,13 +34,13 @@ PedalSkinComponent::PedalSkinComponent (const PedalDefinition& definitionToUse,
     : definition (definitionToUse),
       state (stateToUse),
       parameterIdPrefix (prefix),
-      skinImage (juce::ImageCache::getFromMemory (definition.skinImageData, definition.skinImageSize))
+      skinImage (juce::ImageCache::getFromMemory (definition.skin.imageData, definition.skin.imageSize))
 {
     setOpaque (true);
 
-    const auto knobRadius = definition.knobRadius;
+    const auto knobRadius = definition.skin.knobRadius;
 
-    for (const auto& spec : definition.knobs)
+    for (const auto& spec : definition.skin.knobs)
     {
         auto crop = skinImage.getClippedImage ({ spec.centreX - knobRadius, spec.centreY - knobRadius,
                                                  knobRadius + knobRadius, knobRadius + knobRadius });
@@ -60,7 +60,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDefinition& definitionToUse,
         describeControl (knob, parameter, "Drag up or down to set");
     }
 
-    for (const auto& spec : definition.footSwitches)
+    for (const auto& spec : definition.skin.footSwitches)
     {
         auto& area = *footSwitchAreas.emplace_back (std::make_unique<FootSwitchArea>());
         area.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -71,7 +71,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDefinition& definitionToUse,
         addAndMakeVisible (area);
     }
 
-    for (const auto& spec : definition.modeSwitches)
+    for (const auto& spec : definition.skin.modeSwitches)
     {
         // Kept even when it fails to decode, so that sheet i always belongs to lever i.
         spriteSheets.push_back (juce::ImageCache::getFromMemory (spec.spriteSheetData, spec.spriteSheetSize));
@@ -101,11 +101,11 @@ void PedalSkinComponent::setControlMenu (std::function<void (const juce::String&
     };
 
     for (size_t index = 0; index < knobSprites.size(); ++index)
-        knobSprites[index]->menu.open = menuFor (definition.knobs[index].parameterId);
+        knobSprites[index]->menu.open = menuFor (definition.skin.knobs[index].parameterId);
     for (size_t index = 0; index < footSwitchAreas.size(); ++index)
-        footSwitchAreas[index]->menu.open = menuFor (definition.footSwitches[index].parameterId);
+        footSwitchAreas[index]->menu.open = menuFor (definition.skin.footSwitches[index].parameterId);
     for (size_t index = 0; index < modeSwitchAreas.size(); ++index)
-        modeSwitchAreas[index]->menu.open = menuFor (definition.modeSwitches[index].parameterId);
+        modeSwitchAreas[index]->menu.open = menuFor (definition.skin.modeSwitches[index].parameterId);
 }
 
 juce::String PedalSkinComponent::parameterIdFor (const juce::String& specParameterId) const
@@ -116,7 +116,7 @@ juce::String PedalSkinComponent::parameterIdFor (const juce::String& specParamet
 // One width-based factor for both axes: picture pixels to component pixels.
 float PedalSkinComponent::getScale() const
 {
-    return (float) getWidth() / (float) definition.skinArea.width;
+    return (float) getWidth() / (float) definition.skin.area.width;
 }
 
 // The one transform from the picture to the component: the shown area's corner to the origin, then
@@ -124,7 +124,7 @@ float PedalSkinComponent::getScale() const
 juce::Point<float> PedalSkinComponent::toComponent (std::int32_t x, std::int32_t y) const
 {
     const auto scale = getScale();
-    return { (float) (x - definition.skinArea.x) * scale, (float) (y - definition.skinArea.y) * scale };
+    return { (float) (x - definition.skin.area.x) * scale, (float) (y - definition.skin.area.y) * scale };
 }
 
 float PedalSkinComponent::toComponent (std::int32_t length) const
@@ -151,18 +151,18 @@ void PedalSkinComponent::resized()
 {
     for (size_t i = 0; i < knobSprites.size(); ++i)
     {
-        const auto& spec = definition.knobs[i];
-        knobSprites[i]->setBounds (squareAround (spec.centreX, spec.centreY, definition.knobRadius));
+        const auto& spec = definition.skin.knobs[i];
+        knobSprites[i]->setBounds (squareAround (spec.centreX, spec.centreY, definition.skin.knobRadius));
     }
 
     for (size_t i = 0; i < footSwitchAreas.size(); ++i)
     {
-        const auto& spec = definition.footSwitches[i];
+        const auto& spec = definition.skin.footSwitches[i];
         footSwitchAreas[i]->setBounds (squareAround (spec.centreX, spec.centreY, spec.radius));
     }
 
     for (size_t i = 0; i < modeSwitchAreas.size(); ++i)
-        modeSwitchAreas[i]->setBounds (toComponent (definition.modeSwitches[i].hitArea));
+        modeSwitchAreas[i]->setBounds (toComponent (definition.skin.modeSwitches[i].hitArea));
 }
 
 void PedalSkinComponent::timerCallback()
@@ -176,11 +176,11 @@ void PedalSkinComponent::paint (juce::Graphics& g)
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    for (const auto& spec : definition.footSwitches)
+    for (const auto& spec : definition.skin.footSwitches)
         paintLedOverlay (g, spec);
 
-    for (size_t i = 0; i < definition.modeSwitches.size(); ++i)
-        paintLeverFrame (g, definition.modeSwitches[i], spriteSheets[i]);
+    for (size_t i = 0; i < definition.skin.modeSwitches.size(); ++i)
+        paintLeverFrame (g, definition.skin.modeSwitches[i], spriteSheets[i]);
 }
 
 void PedalSkinComponent::drawScaledSkin (juce::Graphics& g)
@@ -204,7 +204,7 @@ void PedalSkinComponent::drawScaledSkin (juce::Graphics& g)
         copy.fillAll (juce::Colours::black);
         copy.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-        const auto& skinArea = definition.skinArea;
+        const auto& skinArea = definition.skin.area;
         copy.drawImage (skinImage, 0, 0, getWidth(), getHeight(), skinArea.x, skinArea.y, skinArea.width,
                         skinArea.height);
     }

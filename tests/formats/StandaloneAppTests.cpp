@@ -582,11 +582,11 @@ protected:
     static juce::Point<int> knobInWindow (const juce::String& parameterId)
     {
         const auto definition = makeProductDefinition();
-        const auto scale = (float) editorWidth / (float) definition.skinArea.width;
-        for (const auto& knob : definition.knobs)
+        const auto scale = (float) editorWidth / (float) definition.skin.area.width;
+        for (const auto& knob : definition.skin.knobs)
             if (knob.parameterId == parameterId)
-                return { juce::roundToInt ((float) (knob.centreX - definition.skinArea.x) * scale),
-                         2 * stripHeight + juce::roundToInt ((float) (knob.centreY - definition.skinArea.y) * scale) };
+                return { juce::roundToInt ((float) (knob.centreX - definition.skin.area.x) * scale),
+                         2 * stripHeight + juce::roundToInt ((float) (knob.centreY - definition.skin.area.y) * scale) };
         return {};
     }
 

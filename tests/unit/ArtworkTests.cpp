@@ -37,13 +37,13 @@ const Placement& placement()
     static const Placement placed = []
     {
         const auto definition = makeVornhaleDefinition();
-        const auto& lever = definition.modeSwitches.at (0);
-        const auto& footSwitch = definition.footSwitches.at (0);
+        const auto& lever = definition.skin.modeSwitches.at (0);
+        const auto& footSwitch = definition.skin.footSwitches.at (0);
         Placement p { lever.spriteArea.width, lever.spriteArea.height, lever.positionCount,
                       lever.spriteArea.x, lever.spriteArea.y,
                       footSwitch.ledCentreX, footSwitch.ledCentreY, footSwitch.ledGlowRadius,
-                      definition.knobRadius, {} };
-        for (const auto& knob : definition.knobs)
+                      definition.skin.knobRadius, {} };
+        for (const auto& knob : definition.skin.knobs)
             p.knobCentres.emplace_back (knob.centreX, knob.centreY);
         return p;
     }();

@@ -10,14 +10,14 @@ namespace
 // display with pixelScale device pixels per window pixel.
 juce::Image drawPictureStraight (const PedalDefinition& definition, int width, int height, float pixelScale = 1.0f)
 {
-    const auto skin = juce::ImageCache::getFromMemory (definition.skinImageData, definition.skinImageSize);
+    const auto skin = juce::ImageCache::getFromMemory (definition.skin.imageData, definition.skin.imageSize);
     juce::Image picture (juce::Image::ARGB, juce::roundToInt ((float) width * pixelScale),
                          juce::roundToInt ((float) height * pixelScale), true);
     juce::Graphics g (picture);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
     g.fillAll (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    const auto& area = definition.skinArea;
+    const auto& area = definition.skin.area;
     g.drawImage (skin, 0, 0, width, height, area.x, area.y, area.width, area.height);
     return picture;
 }
@@ -165,13 +165,13 @@ TEST_F (EditorWindow, ControlsCarryTheirParameterNamesForScreenReaders)
 TEST (EditorPicture, DefinitionWithoutControlsShowsThePictureAloneAtEverySize)
 {
     auto definition = makeVornhaleDefinition();
-    definition.skinImageData = checkerPicture().data();
-    definition.skinImageSize = checkerPicture().size();
-    definition.skinArea = { 20, 10, 240, 160 };
-    definition.editorWidth = 300;
-    definition.knobs.clear();
-    definition.footSwitches.clear();
-    definition.modeSwitches.clear();
+    definition.skin.imageData = checkerPicture().data();
+    definition.skin.imageSize = checkerPicture().size();
+    definition.skin.area = { 20, 10, 240, 160 };
+    definition.skin.editorWidth = 300;
+    definition.skin.knobs.clear();
+    definition.skin.footSwitches.clear();
+    definition.skin.modeSwitches.clear();
 
     PedalPluginProcessor processor (definition);
     PedalPluginEditor editor (processor);
@@ -223,8 +223,8 @@ TEST (EditorPicture, UndecodableSkinPaintsBlackAndEveryControlStillWorks)
     static const char notAPicture[] = "these bytes are not a PNG file, nor any other picture";
 
     auto definition = makeVornhaleDefinition();
-    definition.skinImageData = notAPicture;
-    definition.skinImageSize = (std::int32_t) sizeof (notAPicture);
+    definition.skin.imageData = notAPicture;
+    definition.skin.imageSize = (std::int32_t) sizeof (notAPicture);
 
     PedalPluginProcessor processor (definition);
     PedalPluginEditor editor (processor);

@@ -202,7 +202,7 @@ protected:
     std::unique_ptr<PedalSkinComponent> makeSkin (const PedalDefinition& definition, int width)
     {
         auto skin = std::make_unique<PedalSkinComponent> (definition, processor.getParameterState(), juce::String());
-        const auto& area = definition.skinArea;
+        const auto& area = definition.skin.area;
         skin->setSize (width, juce::roundToInt ((double) width * area.height / area.width));
         skin->setVisible (true);
         return skin;

@@ -33,13 +33,13 @@ const EmbeddedPicture& pointerPicture()
 PedalDefinition pointerDefinition (float sweepDegrees, float angleOffsetDegrees)
 {
     auto definition = makeVornhaleDefinition();
-    definition.skinImageData = pointerPicture().data();
-    definition.skinImageSize = pointerPicture().size();
-    definition.skinArea = { 0, 0, pictureSize, pictureSize };
-    definition.knobRadius = knobRadius;
-    definition.knobs = { { "field", knobCentre, knobCentre, sweepDegrees, angleOffsetDegrees } };
-    definition.footSwitches.clear();
-    definition.modeSwitches.clear();
+    definition.skin.imageData = pointerPicture().data();
+    definition.skin.imageSize = pointerPicture().size();
+    definition.skin.area = { 0, 0, pictureSize, pictureSize };
+    definition.skin.knobRadius = knobRadius;
+    definition.skin.knobs = { { "field", knobCentre, knobCentre, sweepDegrees, angleOffsetDegrees } };
+    definition.skin.footSwitches.clear();
+    definition.skin.modeSwitches.clear();
     return definition;
 }
 
@@ -103,7 +103,7 @@ TEST_F (SkinFixture, KnobAtItsDefaultIsExactlyAsPhotographedAndHidesTheSquaresCo
     ASSERT_EQ (skin->getKnobSprite (0).getBounds(), juce::Rectangle<int> (70, 70, 100, 100));
 
     const auto picture = render (*skin);
-    const auto photograph = juce::ImageCache::getFromMemory (definition.skinImageData, definition.skinImageSize);
+    const auto photograph = juce::ImageCache::getFromMemory (definition.skin.imageData, definition.skin.imageSize);
     int differences = 0;
     for (int y = 75; y < 165; ++y)
         for (int x = 75; x < 165; ++x)
@@ -187,7 +187,7 @@ TEST_F (KnobOnProductSkin, FollowsTheHostAndShowsItsValueAsTheParameterWritesIt)
 TEST_F (SkinFixture, KnobWithoutParameterIsShownAndTurnsButDrivesNothing)
 {
     auto definition = makeVornhaleDefinition();
-    definition.knobs[0].parameterId = "nowhere";
+    definition.skin.knobs[0].parameterId = "nowhere";
     const auto skin = makeSkin (definition, 640);
     auto& knob = skin->getKnobSprite (0);
 
@@ -267,8 +267,8 @@ TEST (KnobSprite, CropClippedAtThePicturesEdgeStillFillsTheKnobAcross)
 TEST_F (SkinFixture, ParametersAreLookedUpWithThePrefixBeforeTheirIds)
 {
     auto definition = makeVornhaleDefinition();
-    definition.knobs[0].parameterId = "eld";
-    definition.footSwitches[0].parameterId = "tive";
+    definition.skin.knobs[0].parameterId = "eld";
+    definition.skin.footSwitches[0].parameterId = "tive";
 
     PedalSkinComponent skin (definition, processor.getParameterState(), "fi");
     skin.setSize (640, 680);

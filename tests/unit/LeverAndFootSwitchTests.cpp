@@ -195,7 +195,7 @@ TEST_F (SkinFixture, FootSwitchGoesOnFromExactlyHalf)
 {
     // A toggle cannot hold one half, so the switch is put on a parameter that can.
     auto definition = makeVornhaleDefinition();
-    definition.footSwitches[0].parameterId = "field";
+    definition.skin.footSwitches[0].parameterId = "field";
     const auto skin = makeSkin (definition, 640);
     putOnScreen (*skin);
     auto& footSwitch = skin->getFootSwitchArea (0);
@@ -212,8 +212,8 @@ TEST_F (SkinFixture, FootSwitchGoesOnFromExactlyHalf)
 TEST_F (SkinFixture, SwitchesWhoseParameterIsMissingDoNothingAndDrawNothing)
 {
     auto definition = makeVornhaleDefinition();
-    definition.footSwitches[0].parameterId = "nowhere";
-    definition.modeSwitches[0].parameterId = "nowhere";
+    definition.skin.footSwitches[0].parameterId = "nowhere";
+    definition.skin.modeSwitches[0].parameterId = "nowhere";
     const auto skin = makeSkin (definition, 640);
     const auto productSkin = makeSkin (makeVornhaleDefinition(), 640);
     putOnScreen (*skin);
@@ -286,8 +286,8 @@ TEST_F (SkinFixture, LedLensFollowsItsColourAndRadius)
     for (const auto& c : cases)
     {
         auto definition = makeVornhaleDefinition();
-        definition.footSwitches[0].ledLensColour = c.lensColour;
-        definition.footSwitches[0].ledLensRadius = c.lensRadius;
+        definition.skin.footSwitches[0].ledLensColour = c.lensColour;
+        definition.skin.footSwitches[0].ledLensRadius = c.lensRadius;
         const auto skin = makeSkin (definition, 640);
         processor.getParameterState().getRawParameterValue ("active")->store (0.0f);
 

@@ -7,16 +7,16 @@ namespace
 TEST (PedalDefinition, DefaultRecordHasFrameworkDefaults)
 {
     const PedalDefinition definition;
-    EXPECT_EQ (definition.knobRadius, 70);
-    EXPECT_EQ (definition.editorWidth, 453);
-    EXPECT_TRUE (definition.knobs.empty());
-    EXPECT_TRUE (definition.footSwitches.empty());
-    EXPECT_TRUE (definition.modeSwitches.empty());
+    EXPECT_EQ (definition.skin.knobRadius, 70);
+    EXPECT_EQ (definition.skin.editorWidth, 453);
+    EXPECT_TRUE (definition.skin.knobs.empty());
+    EXPECT_TRUE (definition.skin.footSwitches.empty());
+    EXPECT_TRUE (definition.skin.modeSwitches.empty());
     EXPECT_TRUE (definition.parameters.empty());
     EXPECT_TRUE (definition.enableParameterId.isEmpty());
     EXPECT_FALSE (definition.stereoOnly);
-    EXPECT_EQ (definition.skinImageData, nullptr);
-    EXPECT_EQ (definition.skinImageSize, 0);
+    EXPECT_EQ (definition.skin.imageData, nullptr);
+    EXPECT_EQ (definition.skin.imageSize, 0);
     EXPECT_FALSE (definition.createEngine);
 }
 
@@ -25,14 +25,14 @@ TEST (VornhaleDefinition, IdentityAndSkin)
     const auto definition = makeVornhaleDefinition();
     EXPECT_EQ (definition.key, "vornhale");
     EXPECT_EQ (definition.displayName, "Vornhale");
-    EXPECT_NE (definition.skinImageData, nullptr);
-    EXPECT_GT (definition.skinImageSize, 0);
-    EXPECT_EQ (definition.skinArea.x, 65);
-    EXPECT_EQ (definition.skinArea.y, 15);
-    EXPECT_EQ (definition.skinArea.width, 1120);
-    EXPECT_EQ (definition.skinArea.height, 1190);
-    EXPECT_EQ (definition.knobRadius, 61);
-    EXPECT_EQ (definition.editorWidth, 640);
+    EXPECT_NE (definition.skin.imageData, nullptr);
+    EXPECT_GT (definition.skin.imageSize, 0);
+    EXPECT_EQ (definition.skin.area.x, 65);
+    EXPECT_EQ (definition.skin.area.y, 15);
+    EXPECT_EQ (definition.skin.area.width, 1120);
+    EXPECT_EQ (definition.skin.area.height, 1190);
+    EXPECT_EQ (definition.skin.knobRadius, 61);
+    EXPECT_EQ (definition.skin.editorWidth, 640);
     EXPECT_EQ (definition.enableParameterId, "active");
     EXPECT_FALSE (definition.stereoOnly);
 }
@@ -42,12 +42,12 @@ TEST (VornhaleDefinition, KnobsInPhotographOrder)
     const auto definition = makeVornhaleDefinition();
     const std::vector<std::pair<const char*, int>> expected { { "field", 248 }, { "arc", 433 }, { "frequency", 625 },
                                                               { "resonance", 817 }, { "mix", 1006 } };
-    ASSERT_EQ (definition.knobs.size(), expected.size());
+    ASSERT_EQ (definition.skin.knobs.size(), expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
         SCOPED_TRACE (expected[i].first);
-        const auto& knob = definition.knobs[i];
+        const auto& knob = definition.skin.knobs[i];
         EXPECT_EQ (knob.parameterId, expected[i].first);
         EXPECT_EQ (knob.centreX, expected[i].second);
         EXPECT_EQ (knob.centreY, 209);
@@ -59,8 +59,8 @@ TEST (VornhaleDefinition, KnobsInPhotographOrder)
 TEST (VornhaleDefinition, FootSwitchAndLever)
 {
     const auto definition = makeVornhaleDefinition();
-    ASSERT_EQ (definition.footSwitches.size(), 1u);
-    const auto& footSwitch = definition.footSwitches.front();
+    ASSERT_EQ (definition.skin.footSwitches.size(), 1u);
+    const auto& footSwitch = definition.skin.footSwitches.front();
     EXPECT_EQ (footSwitch.parameterId, "active");
     EXPECT_EQ (footSwitch.centreX, 625);
     EXPECT_EQ (footSwitch.centreY, 832);
@@ -72,8 +72,8 @@ TEST (VornhaleDefinition, FootSwitchAndLever)
     EXPECT_EQ (footSwitch.ledLensColour, 0xff061436u);
     EXPECT_EQ (footSwitch.ledLensRadius, 14);
 
-    ASSERT_EQ (definition.modeSwitches.size(), 1u);
-    const auto& lever = definition.modeSwitches.front();
+    ASSERT_EQ (definition.skin.modeSwitches.size(), 1u);
+    const auto& lever = definition.skin.modeSwitches.front();
     EXPECT_EQ (lever.parameterId, "mode");
     EXPECT_EQ (lever.hitArea.x, 900);
     EXPECT_EQ (lever.hitArea.y, 320);
@@ -125,21 +125,21 @@ TEST (VornhaleDefinition, EveryControlDrivesAParameterOfItsKind)
         return nullptr;
     };
 
-    for (const auto& knob : definition.knobs)
+    for (const auto& knob : definition.skin.knobs)
     {
         const auto* parameter = find (knob.parameterId);
         ASSERT_NE (parameter, nullptr) << knob.parameterId;
         EXPECT_FALSE (parameter->isToggle || ! parameter->choices.isEmpty()) << knob.parameterId << " is not a knob's";
     }
 
-    for (const auto& footSwitch : definition.footSwitches)
+    for (const auto& footSwitch : definition.skin.footSwitches)
     {
         const auto* parameter = find (footSwitch.parameterId);
         ASSERT_NE (parameter, nullptr) << footSwitch.parameterId;
         EXPECT_TRUE (parameter->isToggle) << footSwitch.parameterId;
     }
 
-    for (const auto& lever : definition.modeSwitches)
+    for (const auto& lever : definition.skin.modeSwitches)
     {
         const auto* parameter = find (lever.parameterId);
         ASSERT_NE (parameter, nullptr) << lever.parameterId;
@@ -157,8 +157,8 @@ TEST (VornhaleDefinition, CopiesAreIndependentValues)
     auto copy = original;
 
     EXPECT_EQ (copy.displayName, original.displayName);
-    EXPECT_EQ (copy.skinImageData, original.skinImageData);
-    EXPECT_EQ (copy.knobs.size(), original.knobs.size());
+    EXPECT_EQ (copy.skin.imageData, original.skin.imageData);
+    EXPECT_EQ (copy.skin.knobs.size(), original.skin.knobs.size());
     EXPECT_EQ (copy.parameters.size(), original.parameters.size());
 
     const auto engineFromOriginal = original.createEngine();
@@ -167,16 +167,16 @@ TEST (VornhaleDefinition, CopiesAreIndependentValues)
     ASSERT_NE (engineFromCopy, nullptr);
     EXPECT_NE (engineFromOriginal.get(), engineFromCopy.get());
 
-    copy.knobs.front().centreX = 1;
+    copy.skin.knobs.front().centreX = 1;
     copy.parameters.front().name = "Changed";
-    EXPECT_EQ (original.knobs.front().centreX, 248);
+    EXPECT_EQ (original.skin.knobs.front().centreX, 248);
     EXPECT_EQ (original.parameters.front().name, "Field");
 }
 
 TEST (VornhaleDefinition, EachCallBuildsAFreshRecord)
 {
     auto first = makeVornhaleDefinition();
-    first.knobs.clear();
-    EXPECT_EQ (makeVornhaleDefinition().knobs.size(), 5u);
+    first.skin.knobs.clear();
+    EXPECT_EQ (makeVornhaleDefinition().skin.knobs.size(), 5u);
 }
 } // namespace

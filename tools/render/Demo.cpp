@@ -28,9 +28,9 @@ juce::String nameOf (const PresetSpec& preset)
 {
     const auto& definition = product();
 
-    if (! definition.modeSwitches.empty())
+    if (! definition.skin.modeSwitches.empty())
         for (size_t index = 0; index < definition.parameters.size(); ++index)
-            if (const auto& spec = definition.parameters[index]; spec.id == definition.modeSwitches.front().parameterId && ! spec.choices.isEmpty())
+            if (const auto& spec = definition.parameters[index]; spec.id == definition.skin.modeSwitches.front().parameterId && ! spec.choices.isEmpty())
                 return spec.choices[juce::jlimit (0, spec.choices.size() - 1, juce::roundToInt (preset.values[index]))];
 
     return preset.name;
