@@ -5,6 +5,7 @@
 #include "HostedPlugin.h"
 #include "PluginSession.h"
 #include "Product.h"
+#include "../common/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -143,23 +144,6 @@ bool isSilent (const clap_test::Channels& audio)
         if (std::any_of (channel.begin(), channel.end(), [] (float sample) { return sample != 0.0f; }))
             return false;
     return true;
-}
-
-// A decaying tone under noise, different on every channel so that a swapped or copied channel shows.
-juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate)
-{
-    juce::AudioBuffer<float> audio (numChannels, numSamples);
-    juce::Random random (1234);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto tone = std::sin (juce::MathConstants<double>::twoPi * 220.0 * (channel + 1) * i / sampleRate)
-                              * std::exp (-2.0 * i / sampleRate);
-            audio.setSample (channel, i, static_cast<float> (0.6 * tone + 0.05 * (random.nextDouble() * 2.0 - 1.0)));
-        }
-
-    return audio;
 }
 
 const clap_test::Module& clapModule()

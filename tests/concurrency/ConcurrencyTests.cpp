@@ -146,10 +146,3 @@ TEST (Concurrency, AudioAutomationStateFootswitchAndEditorTogether)
     EXPECT_GT (editorsOpened, 10);
 }
 } // namespace
-
-int main (int argc, char** argv)
-{
-    testing::InitGoogleTest (&argc, argv);
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "../common/AudioAssertions.h"
 #include "../common/BundleUnderTest.h"
+#include "../common/TestSignals.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -19,20 +21,4 @@ inline juce::String outputOf (const juce::StringArray& command, int* exitCode = 
     if (exitCode != nullptr)
         *exitCode = (int) process.getExitCode();
     return output;
-}
-
-// A plucked string, rich in harmonics, on both sides of a stereo pair.
-inline juce::AudioBuffer<float> pluckedTone (int numSamples, double sampleRate)
-{
-    juce::AudioBuffer<float> tone (2, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto t = i / sampleRate;
-        double value = 0.0;
-        for (int harmonic = 1; harmonic <= 10; ++harmonic)
-            value += std::sin (juce::MathConstants<double>::twoPi * 110.0 * harmonic * t) / harmonic;
-        for (int channel = 0; channel < 2; ++channel)
-            tone.setSample (channel, i, (float) (0.3 * value * std::exp (-2.0 * t)));
-    }
-    return tone;
 }

@@ -22,7 +22,7 @@ TEST (Jalv, RunsTheLv2PluginOnJack)
     JackPlayRecord io (2);
     ASSERT_TRUE (io.connect (JackTestServer::portsOf ("vornhale-jalv", true), JackTestServer::portsOf ("vornhale-jalv", false)));
 
-    const auto tone = pluckedTone ((int) (0.5 * JackTestServer::sampleRate), JackTestServer::sampleRate);
+    const auto tone = pluckedTone (2, (int) (0.5 * JackTestServer::sampleRate), JackTestServer::sampleRate);
     const auto recorded = io.playAndRecord (tone, 4800);
 
     float peak = 0.0f, difference = 0.0f;

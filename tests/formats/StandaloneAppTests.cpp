@@ -90,7 +90,8 @@ protected:
         const auto window = windowId();
         outputOf ({ "xdotool", "mousemove", "--window", window, juce::String (position.x), juce::String (position.y) });
         outputOf ({ "xdotool", "click", "1" });
-        juce::Thread::sleep (300);
+        // Long enough for a menu to open on a machine busy with other tests.
+        juce::Thread::sleep (600);
     }
 
     // Typed into the window's focused field, and entered.
@@ -118,7 +119,7 @@ protected:
     // Plays a plucked tone through the app and records what comes out.
     juce::AudioBuffer<float> playThroughTheApp (juce::AudioBuffer<float>& tone)
     {
-        tone = pluckedTone ((int) (0.4 * JackTestServer::sampleRate), JackTestServer::sampleRate);
+        tone = pluckedTone (2, (int) (0.4 * JackTestServer::sampleRate), JackTestServer::sampleRate);
         JackPlayRecord io (2);
         EXPECT_TRUE (io.connect (JackTestServer::portsOf ("Vornhale", true), JackTestServer::portsOf ("Vornhale", false)));
         return io.playAndRecord (tone, 2400);
@@ -206,9 +207,7 @@ TEST_F (StandaloneApp, PlaysTheEffectThroughJackAndSwitchedOffTheInputDelayedByT
 
     juce::AudioBuffer<float> tone;
     const auto effect = playThroughTheApp (tone);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < effect.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (effect.getSample (channel, i)));
+    ASSERT_TRUE (everySampleIsFinite (effect));
     EXPECT_GT (peakOf (effect), 0.05f);
     EXPECT_FALSE (isTheToneDelayedByTheLatency (effect, tone));
     ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000));

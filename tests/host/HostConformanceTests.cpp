@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "../common/AudioAssertions.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,7 @@ protected:
         juce::MidiBuffer midi;
         plugin->processBlock (buffer, midi);
 
-        for (int channel = 0; channel < channels; ++channel)
-            for (int sample = 0; sample < numSamples; ++sample)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, sample)))
-                    << "channel " << channel << " sample " << sample << " of a block of " << numSamples;
+        ASSERT_TRUE (everySampleIsFinite (buffer)) << "in a block of " << numSamples;
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;

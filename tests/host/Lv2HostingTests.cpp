@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "../common/AudioAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +109,7 @@ TEST_F (Lv2Plugin, OddRatesAndBlockSizesGiveFiniteAudio)
             SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
             lv2->prepareToPlay (rate, blockSize);
             const auto output = render (*lv2, testSignal (std::max (4096, (int) (rate * 0.05))), blockSize);
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < output.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (output.getSample (channel, i))) << "channel " << channel << ", sample " << i;
+            ASSERT_TRUE (everySampleIsFinite (output));
             lv2->releaseResources();
         }
 }

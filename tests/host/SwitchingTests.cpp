@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "../common/TestSignals.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,6 @@ namespace
 {
 constexpr int fieldIndex = VornhaleParameter::field, arcIndex = VornhaleParameter::arc, mixIndex = VornhaleParameter::mix,
               modeIndex = VornhaleParameter::mode, activeIndex = VornhaleParameter::active;
-
-// A plucked low string, rich in harmonics, decaying over about a second.
-juce::AudioBuffer<float> pluckedTone (int numChannels, int numSamples, double sampleRate)
-{
-    juce::AudioBuffer<float> tone (numChannels, numSamples);
-    for (int sample = 0; sample < numSamples; ++sample)
-    {
-        const auto t = sample / sampleRate;
-        double value = 0.0;
-        for (int harmonic = 1; harmonic <= 12; ++harmonic)
-            value += std::sin (juce::MathConstants<double>::twoPi * 110.0 * harmonic * t) / harmonic;
-        for (int channel = 0; channel < numChannels; ++channel)
-            tone.setSample (channel, sample, (float) (0.4 * value * std::exp (-1.5 * t) * (channel == 0 ? 1.0 : 0.8)));
-    }
-    return tone;
-}
 
 class PedalSwitching : public testing::Test
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../common/TestSignals.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -43,27 +45,6 @@ struct DecodedAudio
     unsigned int bitsPerSample = 0;
     bool floatingPoint = false;
 };
-
-// A deterministic test signal: a decaying tone under noise, different on every channel so that a
-// swapped or copied channel shows.
-inline juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate)
-{
-    juce::AudioBuffer<float> audio (numChannels, numSamples);
-    juce::Random random (1234);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto frequency = 220.0 * (channel + 1);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto tone = std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate) * std::exp (-2.0 * i / sampleRate);
-            audio.setSample (channel, i, (float) (0.6 * tone) + 0.1f * (random.nextFloat() - 0.5f));
-        }
-    }
-
-    return audio;
-}
 
 // Writes with the format the file's extension names: .wav, .aif or .flac.
 inline void writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)

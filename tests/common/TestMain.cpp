@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-// The main of the test programs that host a plug-in, in their own process or through the tools
-// they run. Hosting needs JUCE's message manager, as in any host application. An LV2 host loads
-// the first copy of a plug-in it finds, searching ~/.lv2 first: the tests and the tools they run
-// have a home of their own, so that an installed copy never stands in for the one this build made.
+// The one main of every test program. JUCE's message manager and GUI singletons live for the whole
+// run, as they do in a host application. The run has a home folder of its own: plug-in hosts and
+// the app look in the home folder first (~/.lv2, ~/.vst3, ~/.config), so that nothing installed
+// there stands in for what this build made, and the tests never touch the user's own files.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
