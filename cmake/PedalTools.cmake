@@ -45,7 +45,7 @@ endfunction()
 
 # pedal_add_preset_report (<render command> <command>): measures every factory preset of the
 # render tool's product on guitar, bass and drum phrases with an EBU R128 loudness meter, and
-# prints the README's table.
+# prints the table docs/presets.md shows.
 function(pedal_add_preset_report renderCommand command)
     if(VORNHALE_SANITIZERS)
         return()

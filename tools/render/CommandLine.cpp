@@ -282,7 +282,7 @@ juce::String usageText()
     juce::String text;
     // "or:" before each further form, as help2man reads them into the manual page's synopsis.
     text << "Usage: " << command << " [options] INPUT OUTPUT\n"
-         << "  or:  " << command << " --demo FOLDER [--plugin PATH] [--quiet]\n"
+         << "  or:  " << command << " --demo FOLDER [--plugin PATH] [--block N] [--quiet]\n"
          << "  or:  " << command << " --list-parameters [--plugin PATH]\n"
          << "  or:  " << command << " --list-presets\n"
          << "  or:  " << command << " --write-factory-presets FOLDER [--plugin PATH] [--quiet]\n\n"
@@ -299,7 +299,7 @@ Options:
   --plugin PATH          the bundle to load, .vst3 or .lv2 (default: the VST3 installed with
                          this command, as in /usr/lib/vst3/, else the VST3 its build made, then
                          ~/.vst3/)" << name << R"(.vst3)
-  --block N              host block size in samples (default 512)
+  --block N              host block size, 1 to )" << largestBlockSize << R"( samples (default 512)
   --stereo               render a mono input in stereo, as on a stereo track
   --preset FILE|NAME     start from a preset file (.vstpreset) or a factory preset by name;
                          parameter options override it
