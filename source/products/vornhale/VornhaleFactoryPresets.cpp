@@ -18,8 +18,8 @@ struct Row
     bool inDemo = false;
 };
 
-// Designed by measurement on guitar, bass and drum phrases: every one stays below -1 dBFS on all
-// three. The demo renders one per mode.
+// Designed by measurement on guitar, bass and drum phrases: every one peaks below -1 dBFS on all
+// three (the tests hold each below -0.3 dBFS). The demo renders one per mode.
 constexpr Row rows[] = {
 
     { .name = "Dielectric Whisper", .category = "Clean", .field = 0.45f, .arc = 0.0f, .frequency = 0.4f, .resonance = 0.25f, .mix = 0.35f,
