@@ -1,4 +1,4 @@
-#include "products/vornhale/VornhaleDSP.h"
+#include "products/vornhale/engine/VornhaleDSP.h"
 
 #include <benchmark/benchmark.h>
 

@@ -149,7 +149,7 @@ function(pedal_add_clap target generated clapId)
         CLAP_FEATURES ${ARGN}
         CLAP_USE_JUCE_PARAMETER_RANGES DISCRETE
         CLAP_SUPPORTS_CUSTOM_FACTORY 1)
-    target_sources(${target}_CLAP PRIVATE "${PROJECT_SOURCE_DIR}/source/framework/clap/PedalClapPresetDiscovery.cpp")
+    target_sources(${target}_CLAP PRIVATE "${PROJECT_SOURCE_DIR}/source/pedal/clap/PedalClapPresetDiscovery.cpp")
     target_include_directories(${target}_CLAP PRIVATE "${generated}")
-    vornhale_enable_warnings("${PROJECT_SOURCE_DIR}/source/framework/clap/PedalClapPresetDiscovery.cpp")
+    vornhale_enable_warnings("${PROJECT_SOURCE_DIR}/source/pedal/clap/PedalClapPresetDiscovery.cpp")
 endfunction()

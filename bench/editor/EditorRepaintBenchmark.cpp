@@ -1,5 +1,5 @@
-#include "framework/PedalPluginEditor.h"
-#include "framework/PedalPluginProcessor.h"
+#include "pedal/editor/PedalPluginEditor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/PedalDefinition.h"
+#include "pedal/plugin/PedalDefinition.h"
 
 // A second, deliberately small pedal that exists only to show the framework carries any pedal: a
 // clean boost with one knob and a footswitch, on a plain picture drawn in code.

@@ -2,7 +2,7 @@
 #include "FormatsTestSupport.h"
 
 #include "PedalProduct.h"
-#include "framework/PedalPresetFile.h"
+#include "pedal/plugin/PedalPresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -72,6 +72,10 @@ protected:
     {
         app = std::make_unique<ChildProcessGuard> (juce::StringArray { appUnderTest() }, logs.getFile().getChildFile ("app.log"));
         ASSERT_TRUE (waitUntil ([this] { return windowId().isNotEmpty(); }, 20000)) << log();
+
+        // On a busy machine the window is on the screen a moment before it takes clicks: the first
+        // click goes to the device strip's text, where it does nothing.
+        click ({ 10, stripHeight / 2 });
     }
 
     void waitForAppPorts()
@@ -82,7 +86,7 @@ protected:
 
     juce::String windowId() const
     {
-        return outputOf ({ "xdotool", "search", "--name", "^Vornhale$" }).trim().upToFirstOccurrenceOf ("\n", false, false);
+        return outputOf ({ "xdotool", "search", "--onlyvisible", "--name", "^Vornhale$" }).trim().upToFirstOccurrenceOf ("\n", false, false);
     }
 
     void click (juce::Point<int> position)

@@ -1,9 +1,9 @@
 #include "AllocationCounter.h"
 #include "LockCounter.h"
 
-#include "framework/PedalPluginProcessor.h"
-#include "framework/standalone/MidiControlQueue.h"
-#include "products/vornhale/VornhaleDSP.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
+#include "pedal/standalone/MidiControlQueue.h"
+#include "products/vornhale/engine/VornhaleDSP.h"
 #include "products/vornhale/VornhaleDefinition.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "AllocationCounter.h"
 
-#include "framework/PedalPluginProcessor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
 #include "products/vornhale/VornhaleParameters.h"
 

@@ -6,7 +6,7 @@
 #include "FactoryPresets.h"
 #include "MemoryRender.h"
 #include "PluginSession.h"
-#include "framework/PedalPresetFile.h"
+#include "pedal/plugin/PedalPresetFile.h"
 #include "Product.h"
 
 #include <cmath>

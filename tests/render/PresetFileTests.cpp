@@ -1,5 +1,5 @@
 #include "PluginSession.h"
-#include "framework/PedalPresetFile.h"
+#include "pedal/plugin/PedalPresetFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "ParameterText.h"
 #include "ReplacingFile.h"
-#include "framework/PedalPluginEditor.h"
-#include "framework/PedalPluginProcessor.h"
+#include "pedal/editor/PedalPluginEditor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "AudioFiles.h"
 #include "PluginSession.h"
-#include "framework/PedalPresetFile.h"
+#include "pedal/plugin/PedalPresetFile.h"
 #include "Product.h"
 #include "RenderError.h"
 

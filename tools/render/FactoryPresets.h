@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 
-#include "framework/PedalSpecs.h"
+#include "pedal/plugin/PedalSpecs.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/PedalDefinition.h"
+#include "pedal/plugin/PedalDefinition.h"
 
 // The pedal this build of the tool serves, as its definition describes it: its name, its
 // parameters, its factory presets.

@@ -1,7 +1,7 @@
 #include "PedalProduct.h"
 
-#include "framework/PedalPresetFile.h"
-#include "framework/PedalPresetLocations.h"
+#include "pedal/plugin/PedalPresetFile.h"
+#include "pedal/plugin/PedalPresetLocations.h"
 
 #include <clap/clap.h>
 

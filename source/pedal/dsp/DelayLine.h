@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sse2.h"
+#include "pedal/dsp/simd/Sse2.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #include "HalfBandOversampler.h"
-#include "LanePair.h"
+#include "pedal/dsp/simd/LanePair.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #include "PedalPluginEditor.h"
 
-#include "PedalPluginProcessor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "FootSwitchArea.h"
 #include "KnobSprite.h"
 #include "ModeSwitchArea.h"
-#include "PedalDefinition.h"
+#include "pedal/plugin/PedalDefinition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

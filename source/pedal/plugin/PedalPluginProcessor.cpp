@@ -1,6 +1,6 @@
 #include "PedalPluginProcessor.h"
 
-#include "PedalPluginEditor.h"
+#include "pedal/editor/PedalPluginEditor.h"
 #include "PedalPresetFile.h"
 #include "PedalStateBlock.h"
 

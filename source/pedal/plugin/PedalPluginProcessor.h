@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LatencyDelay.h"
+#include "pedal/dsp/LatencyDelay.h"
 #include "PedalDefinition.h"
 #include "PedalStateBlock.h"
-#include "SwitchCrossfade.h"
+#include "pedal/dsp/SwitchCrossfade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "MidiControl.h"
 
-#include "../PedalPluginProcessor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 
 #include <algorithm>
 #include <utility>

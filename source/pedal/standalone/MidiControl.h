@@ -4,7 +4,7 @@
 #include "MidiBindings.h"
 #include "MidiControlQueue.h"
 
-#include "../PedalSpecs.h"
+#include "pedal/plugin/PedalSpecs.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -3,10 +3,10 @@
 #include "MidiControl.h"
 #include "PresetBar.h"
 
-#include "../PedalPluginEditor.h"
+#include "pedal/editor/PedalPluginEditor.h"
 
-#include "../PedalPluginProcessor.h"
-#include "../PedalPresetLocations.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
+#include "pedal/plugin/PedalPresetLocations.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "PresetBar.h"
 
-#include "../PedalPluginProcessor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "PresetLibrary.h"
 
-#include "../PedalPresetFile.h"
+#include "pedal/plugin/PedalPresetFile.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../PedalSpecs.h"
+#include "pedal/plugin/PedalSpecs.h"
 
 #include <juce_core/juce_core.h>
 

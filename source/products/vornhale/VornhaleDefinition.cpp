@@ -1,6 +1,6 @@
 #include "VornhaleDefinition.h"
 
-#include "VornhaleDSP.h"
+#include "products/vornhale/engine/VornhaleDSP.h"
 #include "VornhaleFactoryPresets.h"
 #include "VornhaleParameters.h"
 

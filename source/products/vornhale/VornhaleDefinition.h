@@ -1,5 +1,5 @@
 #pragma once
 
-#include "framework/PedalDefinition.h"
+#include "pedal/plugin/PedalDefinition.h"
 
 PedalDefinition makeVornhaleDefinition();

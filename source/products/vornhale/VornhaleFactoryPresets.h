@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/PedalSpecs.h"
+#include "pedal/plugin/PedalSpecs.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "framework/DelayLine.h"
+#include "pedal/dsp/DelayLine.h"
 
 #include <gtest/gtest.h>
 

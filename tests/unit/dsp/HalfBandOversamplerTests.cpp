@@ -1,4 +1,4 @@
-#include "framework/HalfBandOversampler.h"
+#include "pedal/dsp/HalfBandOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,4 +1,4 @@
-#include "framework/StateVariableFilter.h"
+#include "pedal/dsp/StateVariableFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/PedalPluginEditor.h"
-#include "framework/PedalPluginProcessor.h"
-#include "framework/PedalSkinComponent.h"
+#include "pedal/editor/PedalPluginEditor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
+#include "pedal/editor/PedalSkinComponent.h"
 #include "products/vornhale/VornhaleDefinition.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
-#include "RecordingEngine.h"
+#include "../vornhale/RecordingEngine.h"
 
-#include "framework/PedalPluginProcessor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/PedalPluginProcessor.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "framework/PedalPluginProcessor.h"
-#include "framework/standalone/MidiControl.h"
+#include "pedal/plugin/PedalPluginProcessor.h"
+#include "pedal/standalone/MidiControl.h"
 #include "products/vornhale/VornhaleDefinition.h"
 #include "products/vornhale/VornhaleParameters.h"
 

@@ -1,6 +1,6 @@
 #include "VornhaleTestSupport.h"
 
-#include "products/vornhale/CoilCircuit.h"
+#include "products/vornhale/model/CoilCircuit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/PedalDefinition.h"
+#include "pedal/plugin/PedalDefinition.h"
 
 #include <memory>
 #include <utility>

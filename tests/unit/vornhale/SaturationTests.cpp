@@ -1,4 +1,4 @@
-#include "products/vornhale/Saturation.h"
+#include "products/vornhale/model/Saturation.h"
 
 #include <gtest/gtest.h>
 

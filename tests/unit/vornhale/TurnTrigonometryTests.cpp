@@ -1,4 +1,4 @@
-#include "products/vornhale/TurnTrigonometry.h"
+#include "products/vornhale/model/TurnTrigonometry.h"
 
 #include <gtest/gtest.h>
 

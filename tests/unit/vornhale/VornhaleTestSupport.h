@@ -1,6 +1,6 @@
 #pragma once
 
-#include "products/vornhale/VornhaleDSP.h"
+#include "products/vornhale/engine/VornhaleDSP.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "VornhaleDSP.h"
 
-#include "products/vornhale/Saturation.h"
-#include "products/vornhale/TurnTrigonometry.h"
+#include "products/vornhale/model/Saturation.h"
+#include "products/vornhale/model/TurnTrigonometry.h"
 
 #include <algorithm>
 #include <cmath>

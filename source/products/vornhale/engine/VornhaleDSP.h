@@ -1,13 +1,13 @@
 #pragma once
 
-#include "framework/DelayLine.h"
-#include "framework/HalfBandOversampler.h"
-#include "framework/PedalDSP.h"
-#include "framework/StateVariableFilter.h"
-#include "products/vornhale/CoilCircuit.h"
-#include "products/vornhale/ModeSettings.h"
-#include "products/vornhale/ResonatorBank.h"
-#include "products/vornhale/Rotor.h"
+#include "pedal/dsp/DelayLine.h"
+#include "pedal/dsp/HalfBandOversampler.h"
+#include "pedal/plugin/PedalDSP.h"
+#include "pedal/dsp/StateVariableFilter.h"
+#include "products/vornhale/model/CoilCircuit.h"
+#include "products/vornhale/model/ModeSettings.h"
+#include "products/vornhale/model/ResonatorBank.h"
+#include "products/vornhale/model/Rotor.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/LanePair.h"
+#include "pedal/dsp/simd/LanePair.h"
 
 #include <cmath>
 

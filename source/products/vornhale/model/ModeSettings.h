@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VornhaleParameters.h"
+#include "products/vornhale/VornhaleParameters.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/DelayLine.h"
+#include "pedal/dsp/DelayLine.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Sse2.h"
+#include "pedal/dsp/simd/Sse2.h"
 
 #include <array>
 #include <bit>
