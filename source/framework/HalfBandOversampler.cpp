@@ -1,5 +1,5 @@
 #include "HalfBandOversampler.h"
-#include "LanePair.h"
+#include "simd/Lanes.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/LanePair.h"
+#include "framework/simd/Lanes.h"
 
 #include <cmath>
 
