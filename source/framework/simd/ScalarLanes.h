@@ -7,9 +7,9 @@
 #include <type_traits>
 
 // The lane operations (see Lanes.h) on plain scalars, one after another: for processors without a
-// vector instruction set of ours, and as the reference every other set is tested against. Where
-// the scalar expression leaves a result open (a cast of a value no int holds), the answer is the
-// one the vector sets give.
+// vector instruction set of ours, and for builds made to check that the vector sets' output is the
+// scalar code's, bit for bit (PEDAL_SCALAR_LANES). Where the scalar expression leaves a result
+// open (a cast of a value no int holds), the answer is the one the vector sets give.
 struct ScalarLanes
 {
     template <typename T, int count>
