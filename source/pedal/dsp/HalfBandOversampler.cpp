@@ -1,5 +1,5 @@
 #include "HalfBandOversampler.h"
-#include "pedal/dsp/simd/LanePair.h"
+#include "pedal/dsp/simd/Lanes.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pedal/dsp/simd/LanePair.h"
+#include "pedal/dsp/simd/Lanes.h"
 
 #include <cmath>
 

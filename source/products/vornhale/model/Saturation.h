@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pedal/dsp/simd/Sse2.h"
+#include "pedal/dsp/simd/Lanes.h"
 
 #include <array>
 #include <bit>
@@ -38,61 +38,50 @@ constexpr double largestCurvedMagnitude = 10.0;
 // tanh(x) = x·(1 − x²/3 + …): below 2^-13 the correction is under half a float ulp.
 constexpr double largestLinearMagnitude = 0x1p-13;
 
+// 2^(n/32) for the n that `shifted` (y·32/ln2 + roundingShift) holds in its mantissa's low bits.
+inline double powerOfTwoStep (double shifted)
+{
+    return powersOfTwo[(std::size_t) (std::bit_cast<std::uint64_t> (shifted) & 0xffffffffu)];
+}
+
+inline DoublePair powerOfTwoStep (DoublePair shifted)
+{
+    return DoublePair::of (powerOfTwoStep (shifted.low()), powerOfTwoStep (shifted.high()));
+}
+
 // e^y for 0 ≤ y ≤ 20 to within a few double ulps, inline and without the library call: y is split
 // as n·ln2/32 + r with |r| ≤ ln2/64, e^r is summed by its Taylor series up to r^6 (the remainder
-// is below 1e-17) and 2^(n/32) comes from the table.
-inline double exponential (double y)
+// is below 1e-17) and 2^(n/32) comes from the table. Number is a double, or a DoublePair for two
+// at once.
+template <typename Number>
+Number exponential (Number y)
 {
-    const double shifted = y * stepsPerUnit + roundingShift;
-    const double nd = shifted - roundingShift;
-    const auto n = (std::size_t) (std::bit_cast<std::uint64_t> (shifted) & 0xffffffffu);
-    const double r = (y - nd * (ln2High / 32.0)) - nd * (ln2Low / 32.0);
+    const Number shifted = y * stepsPerUnit + roundingShift;
+    const Number nd = shifted - roundingShift;
+    const Number r = (y - nd * (ln2High / 32.0)) - nd * (ln2Low / 32.0);
 
     // The series in pairs of terms (Estrin's scheme).
-    const double r2 = r * r;
-    const double series = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
-    return series * powersOfTwo[n];
+    const Number r2 = r * r;
+    const Number series = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
+    return series * powerOfTwoStep (shifted);
 }
 
-#if PEDAL_HAS_SSE2
-// saturate() for the two samples at samples[0] and samples[1], one in each lane of the SSE2
-// registers: every lane goes through the scalar code's operations in its order, so the results
-// are the same bits, and the branches become a selection. One shortcut gives the same bits too:
-// a magnitude above 10 is evaluated at 10, where the curve already rounds to ±1, the limit.
+// saturate() for the two samples at samples[0] and samples[1], one in each lane: every lane goes
+// through the scalar code's operations in its order, so the results are the same bits, and the
+// branches become a selection. One shortcut gives the same bits too: a magnitude above 10 is
+// evaluated at 10, where the curve already rounds to ±1, the limit.
 inline void saturateTwo (float* samples)
 {
-    const __m128 x = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples)));
-    const __m128d xd = _mm_cvtps_pd (x);
-    const __m128d signBit = _mm_set1_pd (-0.0);
-    const __m128d magnitude = _mm_andnot_pd (signBit, xd);
+    const FloatPair x = FloatPair::load (samples);
+    const DoublePair xd = DoublePair::convertedFrom (x);
     // For a NaN lane the minimum is the limit's 10; the lane passes through below.
-    const __m128d y = _mm_mul_pd (_mm_set1_pd (2.0), _mm_min_pd (magnitude, _mm_set1_pd (largestCurvedMagnitude)));
+    const DoublePair e = exponential (2.0 * minimum (magnitude (xd), largestCurvedMagnitude));
+    const FloatPair curved = FloatPair::convertedFrom (copySign ((e - 1.0) / (e + 1.0), xd));
 
-    const __m128d shifted = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (stepsPerUnit)), _mm_set1_pd (roundingShift));
-    const __m128d nd = _mm_sub_pd (shifted, _mm_set1_pd (roundingShift));
-    const auto lowIndex = (std::size_t) (std::uint32_t) _mm_cvtsi128_si32 (_mm_castpd_si128 (shifted));
-    const auto highIndex = (std::size_t) (std::uint32_t) _mm_cvtsi128_si32 (_mm_srli_si128 (_mm_castpd_si128 (shifted), 8));
-    const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (nd, _mm_set1_pd (ln2High / 32.0))), _mm_mul_pd (nd, _mm_set1_pd (ln2Low / 32.0)));
-
-    const auto plus = [] (__m128d a, double b) { return _mm_add_pd (a, _mm_set1_pd (b)); };
-    const auto times = [] (__m128d a, double b) { return _mm_mul_pd (a, _mm_set1_pd (b)); };
-    const __m128d r2 = _mm_mul_pd (r, r);
-    const __m128d highTerms = _mm_add_pd (plus (times (r, 1.0 / 120.0), 1.0 / 24.0), times (r2, 1.0 / 720.0));
-    const __m128d middleTerms = _mm_add_pd (plus (times (r, 1.0 / 6.0), 0.5), _mm_mul_pd (r2, highTerms));
-    const __m128d series = _mm_add_pd (plus (r, 1.0), _mm_mul_pd (r2, middleTerms));
-    const __m128d e = _mm_mul_pd (series, _mm_set_pd (powersOfTwo[highIndex], powersOfTwo[lowIndex]));
-
-    const __m128d ratio = _mm_div_pd (plus (e, -1.0), plus (e, 1.0));
-    const __m128 curved = _mm_cvtpd_ps (_mm_or_pd (_mm_andnot_pd (signBit, ratio), _mm_and_pd (signBit, xd)));
-
-    // Below the linear range, and for NaN, the sample passes through: the double lanes' mask as a
-    // mask of the two float lanes.
-    const __m128d passesThrough = _mm_or_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (largestLinearMagnitude)), _mm_cmpunord_pd (xd, xd));
-    const __m128 mask = _mm_shuffle_ps (_mm_castpd_ps (passesThrough), _mm_castpd_ps (passesThrough), _MM_SHUFFLE (2, 0, 2, 0));
-    const __m128 result = _mm_or_ps (_mm_and_ps (mask, x), _mm_andnot_ps (mask, curved));
-    _mm_store_sd (reinterpret_cast<double*> (samples), _mm_castps_pd (result));
+    // Below the linear range, and for NaN, the sample passes through.
+    const auto passesThrough = (magnitude (x) < (float) largestLinearMagnitude) | isNaN (x);
+    select (passesThrough, x, curved).store (samples);
 }
-#endif
 } // namespace saturation_detail
 
 // Hyperbolic tangent of a single-precision sample, computed in double precision and rounded once
@@ -115,15 +104,13 @@ inline float saturate (float x)
     return magnitude > largestCurvedMagnitude ? std::copysign (1.0f, x) : x;
 }
 
-// Saturates a run of samples in place, two at a time where the processor can, with the same
-// results as saturate() sample by sample.
+// Saturates a run of samples in place, two at a time, with the same results as saturate() sample
+// by sample.
 inline void saturateInPlace (float* samples, int numSamples)
 {
     int i = 0;
-#if PEDAL_HAS_SSE2
     for (; i + 2 <= numSamples; i += 2)
         saturation_detail::saturateTwo (samples + i);
-#endif
     for (; i < numSamples; ++i)
         samples[i] = saturate (samples[i]);
 }
