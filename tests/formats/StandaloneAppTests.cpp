@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 // The standalone app end to end, as a player meets it: through a real audio server (JACK on its
 // dummy driver), in a real window (under the test's X display), driven with the mouse.
@@ -73,9 +74,9 @@ protected:
         app = std::make_unique<ChildProcessGuard> (juce::StringArray { appUnderTest() }, logs.getFile().getChildFile ("app.log"));
         ASSERT_TRUE (waitUntil ([this] { return windowId().isNotEmpty(); }, 20000)) << log();
 
-        // On a busy machine the window is on the screen a moment before it takes clicks: the first
-        // click goes to the device strip's text, where it does nothing.
-        click ({ 10, stripHeight / 2 });
+        // On a busy machine the window is on the screen a moment before it has laid itself out and
+        // takes clicks.
+        juce::Thread::sleep (1000);
     }
 
     void waitForAppPorts()
@@ -320,7 +321,11 @@ protected:
         home().deleteRecursively();
     }
 
-    static juce::File home() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vornhale-preset-bar-home"); }
+    // Of this run alone: test runs of other build folders may be going on beside it.
+    static juce::File home()
+    {
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vornhale-preset-bar-home-" + juce::String ((int) getpid()));
+    }
 
     void SetUp() override
     {
