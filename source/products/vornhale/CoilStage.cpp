@@ -1,6 +1,7 @@
 #include "CoilStage.h"
 
 #include "products/vornhale/CoilTuning.h"
+#include "products/vornhale/Saturation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,15 +68,33 @@ void CoilStage::reset (const CoilTuning& tuning)
 
 void CoilStage::process (float* upsampled, int numHostSamples, const Controls& controls, const ModeSettings& mode)
 {
+    processRuns<false> (upsampled, numHostSamples, controls, mode, nullptr);
+}
+
+void CoilStage::process (float* upsampled, int numHostSamples, const Controls& controls, const ModeSettings& mode, VoicingFilters& voicing)
+{
+    processRuns<true> (upsampled, numHostSamples, controls, mode, &voicing);
+}
+
+template <bool voiced>
+void CoilStage::processRuns (float* upsampled, int numHostSamples, const Controls& controls, const ModeSettings& mode, VoicingFilters* voicing)
+{
     const int numUpsampled = numHostSamples * coilOversamplingFactor;
+    int voicedUpTo = 0;
 
     for (int runStart = 0; runStart < numUpsampled; runStart += refreshInterval)
     {
         const int hostIndex = std::min (runStart / coilOversamplingFactor, numHostSamples - 1);
         const auto scales = refresh (controls, hostIndex, mode);
-        runCircuit (upsampled, runStart, std::min (runStart + refreshInterval, numUpsampled), numHostSamples,
-                    controls.resonance, scales, mode);
+        const int runEnd = std::min (runStart + refreshInterval, numUpsampled);
+        voicedUpTo = runCircuit<voiced> (upsampled, runStart, runEnd, numHostSamples, controls.resonance, scales, mode, voicing, voicedUpTo);
+
+        if constexpr (voiced)
+            saturateInPlace (upsampled + runStart, runEnd - runStart);
     }
+
+    if constexpr (voiced)
+        voicing->process (upsampled + voicedUpTo, numUpsampled - voicedUpTo);
 }
 
 CoilStage::DriveScales CoilStage::refresh (const Controls& controls, int hostIndex, const ModeSettings& mode)
@@ -95,12 +114,14 @@ CoilStage::DriveScales CoilStage::refresh (const Controls& controls, int hostInd
                                              lowestPrimaryNormalisingVolts) };
 }
 
-void CoilStage::runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
-                            const DriveScales& scales, const ModeSettings& mode)
+template <bool voiced>
+int CoilStage::runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
+                           const DriveScales& scales, const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo)
 {
     CoilStepper stepper (coil, 1.0 / (coilOversamplingFactor * sampleRate));
     float sparks = activity;
     std::uint32_t crackleNoise = noise;
+    VoicingFilters filters = voiced ? *voicing : VoicingFilters {};
 
     for (int j = runStart; j < runEnd; ++j)
     {
@@ -121,8 +142,18 @@ void CoilStage::runCircuit (float* upsampled, int runStart, int runEnd, int numH
                               + primaryVoltageWeight * coil.state[0] * scales.primaryScale;
 
         upsampled[j] = (float) driven + crackle * (crackleLevel * sparks);
+
+        if constexpr (voiced)
+            if (voicedUpTo < runStart)
+            {
+                upsampled[voicedUpTo] = filters.voice (upsampled[voicedUpTo]);
+                ++voicedUpTo;
+            }
     }
 
     activity = sparks;
     noise = crackleNoise;
+    if constexpr (voiced)
+        *voicing = filters;
+    return voicedUpTo;
 }

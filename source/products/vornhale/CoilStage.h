@@ -2,6 +2,7 @@
 
 #include "products/vornhale/CoilCircuit.h"
 #include "products/vornhale/ModeSettings.h"
+#include "products/vornhale/VoicingFilters.h"
 
 #include <cstdint>
 
@@ -30,8 +31,16 @@ public:
     void reset (const CoilTuning& tuning);
 
     // Replaces numHostSamples · coilOversamplingFactor oversampled input samples in place with the
-    // coil's drive into the saturation (not yet saturated).
+    // coil's drive into the saturation (not yet saturated): the circuit alone.
     void process (float* upsampled, int numHostSamples, const Controls& controls, const ModeSettings& mode);
+
+    // The same samples through the whole of the coil's part of the chain: per sample, the circuit,
+    // the saturation, then the voicing's 9 kHz low-pass and 25 Hz high-pass. Interleaved for speed
+    // (docs/performance.md): each run of steps between two refreshes is saturated once its steps
+    // are done, and the next run's steps voice it, one sample per step; the last run is voiced at
+    // the end. Held equal to the plain order (process, saturateInPlace, VoicingFilters::process)
+    // by the test CoilStage.VoicedPassIsThePlainOrder.
+    void process (float* upsampled, int numHostSamples, const Controls& controls, const ModeSettings& mode, VoicingFilters& voicing);
 
     const CoilCircuit& circuit() const noexcept { return coil; }
 
@@ -51,9 +60,16 @@ private:
     // breakdown voltage.
     DriveScales refresh (const Controls& controls, int hostIndex, const ModeSettings& mode);
 
-    // The circuit over the oversampled samples [runStart, runEnd), all at one tuning.
-    void runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
-                     const DriveScales& scales, const ModeSettings& mode);
+    // Both passes: with voicing, the saturation and the voicing interleaved with the circuit.
+    template <bool voiced>
+    void processRuns (float* upsampled, int numHostSamples, const Controls& controls, const ModeSettings& mode, VoicingFilters* voicing);
+
+    // The circuit over the oversampled samples [runStart, runEnd), all at one tuning; with
+    // voicing, it also voices the samples from `voicedUpTo` on, up to runStart, one per step, and
+    // returns how far the voicing has come.
+    template <bool voiced>
+    int runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
+                    const DriveScales& scales, const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo);
 
     // The crackle's noise generator starts from here at every reset.
     static constexpr std::uint32_t noiseSeed = 22222;

@@ -20,12 +20,10 @@ void VoicingFilters::reset()
 
 void VoicingFilters::process (float* samples, int numSamples)
 {
-    StateVariableFilter low = lowPass;
-    StateVariableFilter high = highPass;
+    VoicingFilters filters = *this;
 
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = high.processHighPass (low.processLowPass (samples[i]));
+        samples[i] = filters.voice (samples[i]);
 
-    lowPass = low;
-    highPass = high;
+    *this = filters;
 }

@@ -14,6 +14,9 @@ public:
     // Voices a run of samples in place.
     void process (float* samples, int numSamples);
 
+    // Voices one sample.
+    float voice (float x) noexcept { return highPass.processHighPass (lowPass.processLowPass (x)); }
+
 private:
     StateVariableFilter lowPass;
     StateVariableFilter highPass;

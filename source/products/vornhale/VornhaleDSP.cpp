@@ -1,7 +1,6 @@
 #include "VornhaleDSP.h"
 
 #include "products/vornhale/CoilTuning.h"
-#include "products/vornhale/Saturation.h"
 #include "products/vornhale/TailEstimate.h"
 
 #include <algorithm>
@@ -85,7 +84,8 @@ void VornhaleDSP::process (juce::AudioBuffer<float>& buffer)
         processChunk (buffer, numChannels, start, std::min (blockSize, numSamples - start));
 }
 
-// Input, coil, voicing, resonators, rotary speaker, mix: each stage over the whole chunk in turn.
+// Input, coil (with its saturation and voicing), resonators, rotary speaker, mix: each stage over
+// the whole chunk in turn.
 void VornhaleDSP::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples)
 {
     const auto& mode = currentMode();
@@ -97,9 +97,8 @@ void VornhaleDSP::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     dryWet.takeDry (buffer, start, numSamples);
 
     float* const upsampled = oversampling.processSamplesUp (mono.data(), numSamples);
-    coil.process (upsampled, numSamples, { .arc = knobs.ramp (arc), .frequency = knobs.ramp (frequency), .resonance = knobs.ramp (resonance) }, mode);
-    saturateInPlace (upsampled, numSamples * coilOversamplingFactor);
-    voicing.process (upsampled, numSamples * coilOversamplingFactor);
+    coil.process (upsampled, numSamples, { .arc = knobs.ramp (arc), .frequency = knobs.ramp (frequency), .resonance = knobs.ramp (resonance) },
+                  mode, voicing);
     oversampling.processSamplesDown (mono.data(), numSamples);
 
     resonators.processBlock (mono.data(), knobs.ramp (field), numSamples, mode);
