@@ -125,8 +125,8 @@ private:
     // the outer loops ring on their own: V1 and the outer block (V2, I2, V3, I3) map apart.
     //
     // The maps' rows are held in pairs, each pair's column entries side by side, so that a pair of
-    // rows is summed in the lanes of one DoublePair: two rows for the price of one, each lane
-    // rounding exactly as a row of its own would.
+    // rows is summed in the lanes of one DoublePair, each lane rounding exactly as a row of its own
+    // would.
     struct OpenGapMap
     {
         double primaryFromPrimary, primaryFromInput;
