@@ -1,5 +1,7 @@
 #include "products/vornhale/engine/VornhaleDSP.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -12,6 +12,12 @@ void LatencyDelay::prepare (int numChannels, int newDelaySamples)
         line.setSize (delaySamples + 1);
 }
 
+void LatencyDelay::clear()
+{
+    for (auto& line : lines)
+        line.clear();
+}
+
 void LatencyDelay::process (const juce::AudioBuffer<float>& input, int startSample, int numSamples,
                             juce::AudioBuffer<float>& output)
 {

@@ -16,6 +16,9 @@ public:
     // Obtains the lines and fills them with silence.
     void prepare (int numChannels, int delaySamples);
 
+    // Silence in every line, at the same delay; allocates nothing.
+    void clear();
+
     // Writes the input's samples from startSample into the lines and the same samples, delayed,
     // into output from its start; channels beyond those prepared are left alone. Blocks of any
     // length, also shorter than the delay.

@@ -44,7 +44,7 @@ TEST (CoilMapping, ReferenceValuesAtMidControlsInEveryMode)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mode);
-        const auto coil = tunedCoil (c.mode);
+        const auto coil = tuning (c.mode);
 
         // The published reference figures, to their printed precision.
         expectRelative (coil.coilFrequency, 689.3475, 1e-6, "f0");
@@ -80,7 +80,7 @@ TEST (CoilMapping, EveryLoopResonatesWhereItsModeTunesIt)
 {
     for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
-        const auto coil = tunedCoil (modeIndex, 0.3f, 0.7f);
+        const auto coil = tuning (modeIndex, 0.3f, 0.7f);
         const double f0 = coil.coilFrequency;
         const double tertiaryTuning = modeTable[(size_t) modeIndex].tertiaryTuning;
         const auto resonance = [] (double l, double c) { return 1.0 / (2.0 * pi * std::sqrt (l * c)); };
@@ -95,7 +95,7 @@ TEST (CoilMapping, InverseInductanceMatricesInvertTheCoupledInductances)
 {
     for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
-        const auto coil = tunedCoil (modeIndex, 0.8f, 1.0f);
+        const auto coil = tuning (modeIndex, 0.8f, 1.0f);
         const double l[3][3] = { { coil.primaryInductance, coil.primarySecondaryMutual, 0.0 },
                                  { coil.primarySecondaryMutual, coil.secondaryInductance, coil.secondaryTertiaryMutual },
                                  { 0.0, coil.secondaryTertiaryMutual, coil.tertiaryInductance } };
@@ -129,7 +129,7 @@ TEST (CoilMapping, ControlExtremesAndTheSampleRateCap)
     } frequencies[] = { { 0.0f, 44100.0, 120.0 }, { 1.0f, 44100.0, 3960.0 }, { 1.0f, 16000.0, 3200.0 } };
 
     for (const auto& c : frequencies)
-        expectRelative (tunedCoil (VornhaleMode::coil, c.frequency, 0.5f, c.sampleRate).coilFrequency, c.f0, 1e-12, "f0");
+        expectRelative (tuning (VornhaleMode::coil, c.frequency, 0.5f, c.sampleRate).coilFrequency, c.f0, 1e-12, "f0");
 
     const struct
     {
@@ -139,7 +139,7 @@ TEST (CoilMapping, ControlExtremesAndTheSampleRateCap)
 
     for (const auto& c : resonances)
     {
-        const auto coil = tunedCoil (VornhaleMode::tower, 0.5f, c.resonance);
+        const auto coil = tuning (VornhaleMode::tower, 0.5f, c.resonance);
         expectRelative (coil.coilQ, c.q, 1e-12, "Q");
         expectRelative (coil.coupling, c.k, 1e-12, "k");
     }
@@ -147,7 +147,7 @@ TEST (CoilMapping, ControlExtremesAndTheSampleRateCap)
 
 TEST (CoilMapping, CoilModeDecouplesTheTertiary)
 {
-    const auto coil = tunedCoil (VornhaleMode::coil, 0.2f, 0.9f);
+    const auto coil = tuning (VornhaleMode::coil, 0.2f, 0.9f);
     EXPECT_FALSE (coil.hasTertiary);
     EXPECT_EQ (coil.secondaryTertiaryMutual, 0.0);
     EXPECT_EQ (coil.tertiaryInductance, coil.secondaryInductance);
@@ -166,17 +166,34 @@ TEST (CoilMapping, ModeValueResolvesToTheNearestLeverPosition)
         int mode;
     } cases[] = { { 0.4f, VornhaleMode::coil }, { 0.6f, VornhaleMode::tower }, { 1.0f, VornhaleMode::tower }, { 7.0f, VornhaleMode::wardenclyffe }, { -3.0f, VornhaleMode::coil } };
 
+    const auto input = noiseBuffer (2, 600, 3, 0.5f);
+
+    const auto render = [&input] (float modeValue)
+    {
+        VornhaleDSP engine;
+        engine.setParameter (mode, modeValue);
+        engine.prepare (44100.0, 512);
+        auto output = input;
+        engine.process (output);
+        return output;
+    };
+
     for (const auto& c : cases)
     {
         EXPECT_EQ (resolveModeIndex (c.value), c.mode) << "mode value " << c.value;
 
-        VornhaleDSP engine;
-        engine.setParameter (mode, c.value);
-        engine.prepare (44100.0, 512);
         const auto& row = modeTable[(size_t) c.mode];
-        EXPECT_EQ (engine.getCoil().hasTertiary, row.coilCount > 2) << "mode value " << c.value;
-        EXPECT_EQ (engine.getCoil().secondaryTurnsRatio, row.secondaryTurnsRatio) << "mode value " << c.value;
-        EXPECT_EQ (engine.getCoil().tertiaryTurnsRatio, row.tertiaryTurnsRatio) << "mode value " << c.value;
+        const auto coil = tuneCoil (modeTable[(size_t) resolveModeIndex (c.value)], 0.5f, 0.5f, 44100.0);
+        EXPECT_EQ (coil.hasTertiary, row.coilCount > 2) << "mode value " << c.value;
+        EXPECT_EQ (coil.secondaryTurnsRatio, row.secondaryTurnsRatio) << "mode value " << c.value;
+        EXPECT_EQ (coil.tertiaryTurnsRatio, row.tertiaryTurnsRatio) << "mode value " << c.value;
+
+        // The engine sounds the lever position the value resolves to.
+        const auto atValue = render (c.value);
+        const auto atPosition = render ((float) c.mode);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (atValue.getSample (channel, i), atPosition.getSample (channel, i)) << "mode value " << c.value << ", sample " << i;
     }
 }
 

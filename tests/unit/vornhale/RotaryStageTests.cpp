@@ -1,8 +1,11 @@
 #include "VornhaleTestSupport.h"
 
+#include "products/vornhale/engine/RotaryStage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace vornhale_test;
@@ -37,6 +40,39 @@ double timeToNinetyPercent (double inertia, double synchronousFrequency)
     }
     return samples / rate;
 }
+
+// A rotary stage prepared for a rate, and the coil frequency the mode's coil has at the given
+// frequency knob.
+struct RotaryUnderTest
+{
+    RotaryStage stage;
+    const ModeSettings& mode;
+    double coilFrequency;
+
+    RotaryUnderTest (double sampleRate, int modeIndex, float frequencyValue = 0.5f)
+        : mode (modeTable[(size_t) modeIndex]), coilFrequency (tuning (modeIndex, frequencyValue, 0.5f, sampleRate).coilFrequency)
+    {
+        stage.prepare (sampleRate);
+    }
+
+    // One sample through the stage: the wet sample and the field value in, the pair out.
+    std::pair<float, float> process (float x, float field)
+    {
+        float left, right;
+        stage.process (&x, &field, &left, &right, 1, mode, coilFrequency);
+        return { left, right };
+    }
+
+    // Silence with the rotors' orbit at zero, in blocks.
+    void runSilence (int numSamples)
+    {
+        constexpr int block = 512;
+        const std::vector<float> silence (block, 0.0f);
+        std::vector<float> left (block), right (block);
+        for (int done = 0; done < numSamples; done += block)
+            stage.process (silence.data(), silence.data(), left.data(), right.data(), std::min (block, numSamples - done), mode, coilFrequency);
+    }
+};
 } // namespace
 
 TEST (RotaryStage, RotorsSpinUpWithTheirInertiaWhateverTheTarget)
@@ -59,18 +95,18 @@ TEST (RotaryStage, RotorsSettleWhereMotorTorqueBalancesDragAndBassRunsAtEightySi
 
     for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
-        auto engine = makePreparedEngine (rate, 512, modeIndex, 0.3f);
+        RotaryUnderTest rotary (rate, modeIndex, 0.3f);
         const auto& row = modeTable[(size_t) modeIndex];
 
-        for (int n = 0; n < 15 * (int) rate; ++n)
-            engine->processRotary (0.0f, 0.0f);
+        rotary.runSilence (15 * (int) rate);
 
-        const double sync = row.syncBaseFrequency * std::pow (engine->getCoil().coilFrequency / 800.0, row.syncExponent);
-        EXPECT_NEAR (engine->getSynchronousFrequency(), sync, 1e-12 * sync) << "mode " << modeIndex;
-        EXPECT_NEAR (engine->getTrebleRotor().speed, settledRatio * sync, 1e-4 * sync) << "mode " << modeIndex;
-        EXPECT_NEAR (engine->getBassRotor().speed, settledRatio * 0.86 * sync, 1e-4 * sync) << "mode " << modeIndex;
-        EXPECT_GE (engine->getTrebleRotor().phase, 0.0);
-        EXPECT_LT (engine->getTrebleRotor().phase, 1.0);
+        const auto& stage = rotary.stage;
+        const double sync = row.syncBaseFrequency * std::pow (rotary.coilFrequency / 800.0, row.syncExponent);
+        EXPECT_NEAR (stage.synchronousFrequency(), sync, 1e-12 * sync) << "mode " << modeIndex;
+        EXPECT_NEAR (stage.trebleRotor().speed, settledRatio * sync, 1e-4 * sync) << "mode " << modeIndex;
+        EXPECT_NEAR (stage.bassRotor().speed, settledRatio * 0.86 * sync, 1e-4 * sync) << "mode " << modeIndex;
+        EXPECT_GE (stage.trebleRotor().phase, 0.0);
+        EXPECT_LT (stage.trebleRotor().phase, 1.0);
     }
 }
 
@@ -90,9 +126,9 @@ TEST (RotaryStage, SynchronousFrequencySpansEachModesRange)
     for (const auto& c : cases)
         for (auto [frequencyValue, expected] : { std::pair { 0.0f, c.lowest }, std::pair { 1.0f, c.highest } })
         {
-            auto engine = makePreparedEngine (44100.0, 512, c.mode, frequencyValue);
-            engine->processRotary (0.0f, 0.0f);
-            EXPECT_NEAR (engine->getSynchronousFrequency(), expected, 1e-12 * expected) << "mode " << c.mode << ", frequency " << frequencyValue;
+            RotaryUnderTest rotary (44100.0, c.mode, frequencyValue);
+            rotary.process (0.0f, 0.0f);
+            EXPECT_NEAR (rotary.stage.synchronousFrequency(), expected, 1e-12 * expected) << "mode " << c.mode << ", frequency " << frequencyValue;
         }
 }
 
@@ -100,14 +136,14 @@ TEST (RotaryStage, SynchronousFrequencySpansEachModesRange)
 // sides, and the delay fits inside the latency the engine reports.
 TEST (RotaryStage, FieldZeroIsAFixedDelayIntoTanhOnBothChannels)
 {
-    auto engine = makePreparedEngine (rate, 512, VornhaleMode::tower);
+    RotaryUnderTest rotary (rate, VornhaleMode::tower);
 
     juce::Random random (11);
     std::vector<float> input, output;
     for (int n = 0; n < 3000; ++n)
     {
         input.push_back (random.nextFloat() * 2.0f - 1.0f);
-        const auto [left, right] = engine->processRotary (input.back(), 0.0f);
+        const auto [left, right] = rotary.process (input.back(), 0.0f);
         ASSERT_EQ (left, right) << "sample " << n;
         output.push_back (left);
     }
@@ -120,21 +156,23 @@ TEST (RotaryStage, FieldZeroIsAFixedDelayIntoTanhOnBothChannels)
         return true;
     };
 
+    VornhaleDSP engine;
+    engine.prepare (rate, 512);
     int delaysThatFit = 0;
-    for (int delay = 0; delay < engine->getLatencySamples(); ++delay)
+    for (int delay = 0; delay < engine.getLatencySamples(); ++delay)
         delaysThatFit += isDelayedBy (delay) ? 1 : 0;
     EXPECT_EQ (delaysThatFit, 1);
 }
 
 TEST (RotaryStage, FieldAboveZeroGivesTheMirroredPickupsDifferentSignals)
 {
-    auto engine = makePreparedEngine (rate, 512, VornhaleMode::wardenclyffe);
+    RotaryUnderTest rotary (rate, VornhaleMode::wardenclyffe);
     juce::Random random (12);
 
     double difference = 0.0, level = 0.0;
     for (int n = 0; n < 2 * (int) rate; ++n)
     {
-        const auto [left, right] = engine->processRotary (0.5f * (random.nextFloat() * 2.0f - 1.0f), 1.0f);
+        const auto [left, right] = rotary.process (0.5f * (random.nextFloat() * 2.0f - 1.0f), 1.0f);
         difference += std::abs (left - right);
         level += std::abs (left) + std::abs (right);
     }

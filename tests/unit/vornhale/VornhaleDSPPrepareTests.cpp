@@ -1,5 +1,7 @@
 #include "VornhaleTestSupport.h"
 
+#include "products/vornhale/engine/KnobRamps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,8 +30,8 @@ TEST (VornhalePrepare, ResonatorLinesAndDampingFollowTheSampleRate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.sampleRate);
-        auto engine = makePreparedEngine (c.sampleRate, 512, VornhaleMode::coil);
-        const auto& resonators = engine->getResonators();
+        ResonatorBank resonators;
+        resonators.prepare (c.sampleRate);
         EXPECT_EQ (resonators.sampleRate, c.sampleRate);
 
         // One period of each resonance, truncated, plus room for the interpolating read.
@@ -46,17 +48,28 @@ TEST (VornhalePrepare, ResonatorLinesAndDampingFollowTheSampleRate)
 // the coil's tuning, which follows it at every control refresh.
 TEST (VornhalePrepare, KnobsGlideToNewValues)
 {
-    auto engine = makePreparedEngine (48000.0, 16, VornhaleMode::coil, 0.0f);
-    juce::AudioBuffer<float> silence (2, 16);
-    silence.clear();
-    engine->process (silence);
+    KnobRamps knobs;
+    knobs.prepare (48000.0, 16);
+    float values[count] = { 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f, 1.0f };
+    auto coil = resetCoilStage (VornhaleMode::coil, 0.0f, 0.5f, 48000.0);
+    std::vector<float> silence (16 * coilOversamplingFactor);
 
-    engine->setParameter (frequency, 1.0f);
-    int samplesToArrive = 0;
-    while (engine->getCoil().coilFrequency < 120.0 * 33.0 * (1.0 - 1e-9) && samplesToArrive < 48000)
+    // A block of the knobs' ramps through the coil stage, which retunes at its start.
+    const auto runBlock = [&]
     {
-        silence.clear();
-        engine->process (silence);
+        knobs.setTargets (values);
+        knobs.advance (16);
+        std::fill (silence.begin(), silence.end(), 0.0f);
+        coil.process (silence.data(), 16, { .arc = knobs.ramp (arc), .frequency = knobs.ramp (frequency), .resonance = knobs.ramp (resonance) },
+                      modeTable[VornhaleMode::coil]);
+    };
+    runBlock();
+
+    values[frequency] = 1.0f;
+    int samplesToArrive = 0;
+    while (coil.circuit().coilFrequency < 120.0 * 33.0 * (1.0 - 1e-9) && samplesToArrive < 48000)
+    {
+        runBlock();
         samplesToArrive += 16;
     }
 
@@ -70,11 +83,12 @@ TEST (VornhalePrepare, ResonatorFeedbackLosesEToTheMinusPiOverQPerRoundTrip)
 
     for (double sampleRate : { 44100.0, 96000.0 })
     {
-        auto engine = makePreparedEngine (sampleRate, 512, VornhaleMode::wardenclyffe);
+        ResonatorBank resonators;
+        resonators.prepare (sampleRate);
         for (int k = 0; k < ResonatorBank::count; ++k)
         {
-            EXPECT_NEAR (engine->getResonators().feedback[k], std::exp (-pi / resonatorQ[(size_t) k]), 1e-7);
-            EXPECT_NEAR (engine->getResonators().feedback[k], expected[k], 1e-6f);
+            EXPECT_NEAR (resonators.feedback[k], std::exp (-pi / resonatorQ[(size_t) k]), 1e-7);
+            EXPECT_NEAR (resonators.feedback[k], expected[k], 1e-6f);
         }
     }
 }
@@ -146,8 +160,6 @@ TEST (VornhalePrepare, PreparingAgainReturnsToTheSameState)
     run (*used);
 
     used->prepare (48000.0, 256);
-    EXPECT_FALSE (used->getCoil().gapConducting);
-    EXPECT_EQ (used->getCoil().breakdownVoltage, 1e9);
 
     const auto expected = run (*fresh);
     const auto actual = run (*used);
@@ -156,20 +168,25 @@ TEST (VornhalePrepare, PreparingAgainReturnsToTheSameState)
             ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
 }
 
-TEST (VornhalePrepare, ControlsStoredBeforePrepareTuneTheCoil)
+TEST (VornhalePrepare, ResettingTheCoilStageTunesItAndPutsItAtRest)
 {
-    auto engine = makePreparedEngine (44100.0, 512, VornhaleMode::coil, 1.0f, 0.0f);
-    EXPECT_NEAR (engine->getCoil().coilFrequency, 120.0 * 33.0, 1e-9);
-    EXPECT_NEAR (engine->getCoil().coilQ, 2.0, 1e-12);
-}
+    auto coil = resetCoilStage (VornhaleMode::coil, 1.0f, 0.0f, 44100.0);
+    EXPECT_NEAR (coil.circuit().coilFrequency, 120.0 * 33.0, 1e-9);
+    EXPECT_NEAR (coil.circuit().coilQ, 2.0, 1e-12);
 
-TEST (VornhalePrepare, GapCannotFireBeforeTheFirstControlRefresh)
-{
-    auto engine = makePreparedEngine (44100.0, 512, VornhaleMode::coil);
-    engine->setParameter (arc, 1.0f);
-    engine->prepare (44100.0, 512);
-    EXPECT_FALSE (engine->getCoil().gapConducting);
-    EXPECT_EQ (engine->getCoil().breakdownVoltage, 1e9);
-    for (double value : engine->getCoil().state)
+    // A coil that has fired, reset, cannot fire again before its first refresh.
+    const SteadyCoilControls controls (256, 0.8f);
+    std::vector<float> loud (256 * coilOversamplingFactor);
+    for (size_t j = 0; j < loud.size(); ++j)
+        loud[j] = j % 200 < 100 ? 0.9f : -0.9f;
+    coil.process (loud.data(), 256, controls.controls(), modeTable[VornhaleMode::coil]);
+    EXPECT_GT (coil.sparkActivity(), 0.0f);
+
+    coil.reset (tuning (VornhaleMode::coil, 1.0f, 0.0f, 44100.0));
+    EXPECT_FALSE (coil.circuit().gapConducting);
+    EXPECT_EQ (coil.circuit().breakdownVoltage, 1e9);
+    EXPECT_EQ (coil.sparkActivity(), 0.0f);
+    for (double value : coil.circuit().state)
         EXPECT_EQ (value, 0.0);
+    EXPECT_NEAR (coil.circuit().coilFrequency, 120.0 * 33.0, 1e-9);
 }

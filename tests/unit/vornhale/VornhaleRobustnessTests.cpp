@@ -115,22 +115,32 @@ TEST (VornhaleRobustness, MonoAtOtherRatesStaysFiniteAndBounded)
 // gigavolt: the coil goes back to rest rather than overflow, and the output stays finite.
 TEST (VornhaleRobustness, RunawayCoilIsResetToRestSilently)
 {
+    const auto roundInput = [] (int round, int i) { return round == 1 ? ((i % 2 == 0) ? 1.0e10f : -1.0e10f) : 0.1f; };
+
     for (const int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
     {
         auto engine = makePreparedEngine (48000.0, 128, modeIndex);
         engine->setParameter (mix, 1.0f);
         juce::AudioBuffer<float> block (2, 128);
 
+        auto coil = resetCoilStage (modeIndex, 0.5f, 0.5f, 48000.0);
+        const vornhale_test::SteadyCoilControls controls (128, 0.5f);
+        std::vector<float> upsampled (128 * coilOversamplingFactor);
+
         for (int round = 0; round < 4; ++round)
         {
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 128; ++i)
-                    block.setSample (c, i, round == 1 ? ((i % 2 == 0) ? 1.0e10f : -1.0e10f) : 0.1f);
+                    block.setSample (c, i, roundInput (round, i));
             engine->process (block);
 
-            for (double value : engine->getCoil().state)
+            for (size_t j = 0; j < upsampled.size(); ++j)
+                upsampled[j] = roundInput (round, (int) j);
+            coil.process (upsampled.data(), 128, controls.controls(), modeTable[(size_t) modeIndex]);
+
+            for (double value : coil.circuit().state)
                 ASSERT_TRUE (std::isfinite (value)) << "mode " << modeIndex << ", round " << round;
-            EXPECT_LE (std::abs (engine->getCoil().state[0]), 1e9);
+            EXPECT_LE (std::abs (coil.circuit().state[0]), 1e9);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 128; ++i)
                     ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << "mode " << modeIndex << ", round " << round;

@@ -1,5 +1,7 @@
 #include "VornhaleTestSupport.h"
 
+#include "products/vornhale/engine/KnobRamps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,16 +14,6 @@ using namespace vornhale_test;
 namespace
 {
 using std::numbers::pi;
-
-juce::AudioBuffer<float> noiseBuffer (int numChannels, int numSamples, int seed, float level = 0.8f)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random (seed);
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, level * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
-}
 
 // An engine with every knob set as given, prepared and ready for its first block.
 std::unique_ptr<VornhaleDSP> engineWith (int modeIndex, float mixValue, float fieldValue = 0.5f, float arcValue = 0.6f,
@@ -111,12 +103,25 @@ TEST (VornhaleBlockDriver, OnlyTheFirstTwoChannelsOfAWideBufferChange)
 // values before them; the coil shows it in its tuning.
 TEST (VornhaleBlockDriver, TheFirstBlockStartsAtTheControlsValues)
 {
-    auto engine = engineWith (VornhaleMode::coil, 0.5f, 0.5f, 0.6f, 44100.0, 64);
-    engine->setParameter (frequency, 1.0f);
-    juce::AudioBuffer<float> block (2, 64);
-    block.clear();
-    engine->process (block);
-    EXPECT_NEAR (engine->getCoil().coilFrequency, 120.0 * 33.0, 1e-9);
+    KnobRamps knobs;
+    knobs.prepare (44100.0, 64);
+    float values[count] = { 0.5f, 0.6f, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f };
+    knobs.setTargets (values);
+    knobs.advance (64);
+
+    // The first block after a reset starts at the values; later ones glide.
+    knobs.reset();
+    values[frequency] = 1.0f;
+    knobs.setTargets (values);
+    knobs.advance (64);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (knobs.ramp (frequency)[i], 1.0f) << "sample " << i;
+
+    auto coil = resetCoilStage (VornhaleMode::coil, 0.5f, 0.5f, 44100.0);
+    std::vector<float> upsampled (64 * coilOversamplingFactor, 0.0f);
+    coil.process (upsampled.data(), 64, { .arc = knobs.ramp (arc), .frequency = knobs.ramp (frequency), .resonance = knobs.ramp (resonance) },
+                  modeTable[VornhaleMode::coil]);
+    EXPECT_NEAR (coil.circuit().coilFrequency, 120.0 * 33.0, 1e-9);
 }
 
 TEST (VornhaleMix, MixZeroIsExactlyTheDryInputDelayedByTheLatency)
@@ -181,56 +186,66 @@ TEST (VornhaleMix, MonoBufferHearsBothWetChannelsSummedAndScaled)
     EXPECT_GT (leftRightDifference, 0.0) << "the mono sum must hold two different wet channels";
 }
 
+namespace
+{
+// Block n of a sine at the oversampled rate of 48 kHz through the coil stage, blockSize host
+// samples long.
+void driveCoilWithSine (CoilStage& coil, const SteadyCoilControls& controls, int modeIndex, float amplitude, double hz, int blockSize, int n)
+{
+    std::vector<float> upsampled ((size_t) (blockSize * coilOversamplingFactor));
+    const double oversampledRate = 48000.0 * coilOversamplingFactor;
+
+    for (size_t j = 0; j < upsampled.size(); ++j)
+        upsampled[j] = amplitude * (float) std::sin (2.0 * pi * hz * ((double) n * (double) upsampled.size() + (double) j) / oversampledRate);
+    coil.process (upsampled.data(), blockSize, controls.controls(), modeTable[(size_t) modeIndex]);
+}
+} // namespace
+
 TEST (VornhaleCoilPass, ArcBelowOnePercentNeverFiresTheGap)
 {
-    auto engine = engineWith (VornhaleMode::tower, 1.0f, 0.5f, 0.009f);
-    juce::AudioBuffer<float> block (2, 256);
+    auto coil = resetCoilStage (VornhaleMode::tower, 0.5f, 0.5f, 48000.0);
+    const SteadyCoilControls controls (256, 0.009f);
 
     for (int n = 0; n < 200; ++n)
     {
-        for (int i = 0; i < 256; ++i)
-        {
-            const float x = (float) std::sin (2.0 * pi * 80.0 * (n * 256 + i) / 48000.0);
-            block.setSample (0, i, x);
-            block.setSample (1, i, x);
-        }
-        engine->process (block);
-        ASSERT_FALSE (engine->getCoil().gapConducting);
-        ASSERT_EQ (engine->getCoil().state[1], 0.0);
-        ASSERT_EQ (engine->getSparkActivity(), 0.0f);
+        driveCoilWithSine (coil, controls, VornhaleMode::tower, 1.0f, 80.0, 256, n);
+        ASSERT_FALSE (coil.circuit().gapConducting);
+        ASSERT_EQ (coil.circuit().state[1], 0.0);
+        ASSERT_EQ (coil.sparkActivity(), 0.0f);
     }
-    EXPECT_EQ (engine->getCoil().breakdownVoltage, 1e9);
+    EXPECT_EQ (coil.circuit().breakdownVoltage, 1e9);
 }
 
 TEST (VornhaleCoilPass, LoudInputWithHighArcFiresTheGapAndCrackles)
 {
-    auto engine = engineWith (VornhaleMode::coil, 1.0f, 0.5f, 1.0f);
-    juce::AudioBuffer<float> block (2, 512);
+    auto coil = resetCoilStage (VornhaleMode::coil, 0.5f, 0.5f, 48000.0);
+    const SteadyCoilControls controls (512, 1.0f);
     for (int n = 0; n < 20; ++n)
-    {
-        for (int i = 0; i < 512; ++i)
-            for (int c = 0; c < 2; ++c)
-                block.setSample (c, i, 0.9f * (float) std::sin (2.0 * pi * 110.0 * (n * 512 + i) / 48000.0));
-        engine->process (block);
-    }
+        driveCoilWithSine (coil, controls, VornhaleMode::coil, 0.9f, 110.0, 512, n);
 
     // 865 V breakdown against a 27 kV swing: the gap fires over and over.
-    EXPECT_NEAR (engine->getCoil().breakdownVoltage, paschenBreakdownVoltage (1.0), 1e-9);
-    EXPECT_GT (engine->getSparkActivity(), 0.0f);
+    EXPECT_NEAR (coil.circuit().breakdownVoltage, paschenBreakdownVoltage (1.0), 1e-9);
+    EXPECT_GT (coil.sparkActivity(), 0.0f);
 }
 
 TEST (VornhaleResonators, RingOnlyInTheWardenclyffeMode)
 {
     // Longer than the shortest comb, so that at least one loop has come round.
-    const auto input = noiseBuffer (2, 1500, 8);
+    const auto noise = noiseBuffer (1, 1500, 8);
+    const std::vector<float> fullField (1500, 1.0f);
+    const auto run = [&] (ResonatorBank& bank, int modeIndex)
+    {
+        juce::AudioBuffer<float> block (noise);
+        bank.processBlock (block.getWritePointer (0), fullField.data(), 1500, modeTable[(size_t) modeIndex]);
+    };
 
     for (int modeIndex : { VornhaleMode::coil, VornhaleMode::tower })
     {
-        auto engine = engineWith (modeIndex, 1.0f, 1.0f);
-        processed (*engine, input);
+        ResonatorBank resonators;
+        resonators.prepare (48000.0);
+        run (resonators, modeIndex);
         for (int resonator = 0; resonator < ResonatorBank::count; ++resonator)
         {
-            const auto& resonators = engine->getResonators();
             EXPECT_EQ (resonators.lines[resonator].getWritePosition(), 0) << "mode " << modeIndex;
             EXPECT_EQ (resonators.dampState[resonator], 0.0f) << "mode " << modeIndex;
             const auto& samples = resonators.lines[resonator].getSamples();
@@ -239,17 +254,16 @@ TEST (VornhaleResonators, RingOnlyInTheWardenclyffeMode)
     }
 
     // Leaving the Wardenclyffe mode freezes the bank where it was.
-    auto engine = engineWith (VornhaleMode::wardenclyffe, 1.0f, 1.0f);
-    processed (*engine, input);
-    const ResonatorBank rung = engine->getResonators();
+    ResonatorBank resonators;
+    resonators.prepare (48000.0);
+    run (resonators, VornhaleMode::wardenclyffe);
+    const ResonatorBank rung = resonators;
     EXPECT_EQ (rung.lines[0].getWritePosition(), 1500);
     EXPECT_NE (rung.dampState[4], 0.0f);
 
-    engine->setParameter (mode, (float) VornhaleMode::tower);
-    processed (*engine, input);
+    run (resonators, VornhaleMode::tower);
     for (int resonator = 0; resonator < ResonatorBank::count; ++resonator)
     {
-        const auto& resonators = engine->getResonators();
         EXPECT_EQ (resonators.lines[resonator].getWritePosition(), rung.lines[resonator].getWritePosition());
         EXPECT_EQ (resonators.dampState[resonator], rung.dampState[resonator]);
         EXPECT_EQ (resonators.lines[resonator].getSamples(), rung.lines[resonator].getSamples());

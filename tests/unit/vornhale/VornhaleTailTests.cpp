@@ -1,5 +1,7 @@
 #include "VornhaleTestSupport.h"
 
+#include "products/vornhale/engine/TailEstimate.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,7 +53,7 @@ TEST (VornhaleTail, EachModesFigureCoversItsRingAndIsNotTwiceIt)
         {
             SCOPED_TRACE ("mode " + juce::String (modeIndex) + " at " + juce::String (sampleRate) + " Hz");
             const auto engine = makePreparedEngine (sampleRate, 512, modeIndex);
-            const auto figure = engine->getTailSecondsInMode (modeIndex);
+            const auto figure = tailSecondsInMode (modeTable[(size_t) modeIndex], engine->getLatencySamples() / sampleRate);
             const auto ring = ringAfterABurst (modeIndex, sampleRate);
             EXPECT_LE (ring, figure);
             EXPECT_GE (ring, 0.5 * figure);
@@ -65,7 +67,7 @@ TEST (VornhaleTail, TheReportedFigureIsTheLongestModesAndHoldsWhateverTheControl
 
     double longest = 0.0;
     for (const int modeIndex : { VornhaleMode::coil, VornhaleMode::tower, VornhaleMode::wardenclyffe })
-        longest = std::max (longest, engine->getTailSecondsInMode (modeIndex));
+        longest = std::max (longest, tailSecondsInMode (modeTable[(size_t) modeIndex], engine->getLatencySamples() / 48000.0));
     EXPECT_EQ (reported, longest);
 
     for (int slot = 0; slot < VornhaleParameter::count; ++slot)

@@ -1,14 +1,28 @@
 #pragma once
 
+#include "products/vornhale/engine/CoilStage.h"
+#include "products/vornhale/model/CoilTuning.h"
 #include "products/vornhale/engine/VornhaleDSP.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <memory>
+#include <vector>
 
 // Small helpers shared by the engine's tests.
 namespace vornhale_test
 {
 using namespace VornhaleParameter;
+
+// White noise at the given peak level, the same for the same seed.
+inline juce::AudioBuffer<float> noiseBuffer (int numChannels, int numSamples, int seed, float level = 0.8f)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (seed);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, level * (random.nextFloat() * 2.0f - 1.0f));
+    return buffer;
+}
 
 // An engine prepared with the given controls already stored, as the processor would leave it.
 inline std::unique_ptr<VornhaleDSP> makePreparedEngine (double sampleRate, int blockSize, int modeIndex,
@@ -22,10 +36,39 @@ inline std::unique_ptr<VornhaleDSP> makePreparedEngine (double sampleRate, int b
     return engine;
 }
 
-// The coil as updateCoil tunes it for a mode and controls, at rest.
+// The coil's component values for a mode and controls.
+inline CoilTuning tuning (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f, double sampleRate = 44100.0)
+{
+    return tuneCoil (modeTable[(size_t) modeIndex], frequencyValue, resonanceValue, sampleRate);
+}
+
+// A coil stage prepared for a host rate and reset to rest at a mode's tuning.
+inline CoilStage resetCoilStage (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f,
+                                 double sampleRate = 44100.0)
+{
+    CoilStage stage;
+    stage.prepare (sampleRate);
+    stage.reset (tuning (modeIndex, frequencyValue, resonanceValue, sampleRate));
+    return stage;
+}
+
+// The circuit as the coil stage holds it at rest after a reset.
 inline CoilCircuit tunedCoil (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f,
                               double sampleRate = 44100.0)
 {
-    return makePreparedEngine (sampleRate, 512, modeIndex, frequencyValue, resonanceValue)->getCoil();
+    return resetCoilStage (modeIndex, frequencyValue, resonanceValue, sampleRate).circuit();
 }
+
+// Knob ramps held at one value per knob for a block: what the coil stage follows.
+struct SteadyCoilControls
+{
+    std::vector<float> arc, frequency, resonance;
+
+    SteadyCoilControls (int numSamples, float arcValue, float frequencyValue = 0.5f, float resonanceValue = 0.5f)
+        : arc ((size_t) numSamples, arcValue), frequency ((size_t) numSamples, frequencyValue), resonance ((size_t) numSamples, resonanceValue)
+    {
+    }
+
+    CoilStage::Controls controls() const { return { .arc = arc.data(), .frequency = frequency.data(), .resonance = resonance.data() }; }
+};
 } // namespace vornhale_test

@@ -4,17 +4,10 @@
 
 #include <cmath>
 
-// Lumped-element model of a spark-gap resonant transformer, in SI units (volts, amperes, farads,
-// henries, ohms, seconds). A primary capacitor charges from the input through a resistor until the
-// gap breaks down; then it rings into the primary inductor, which is magnetically coupled to a
-// secondary and, in the three-coil modes, a tertiary resonator. The coefficient fields are written
-// by VornhaleDSP::updateCoil; the breakdown voltage by the signal path from the arc control.
-struct CoilCircuit
+// The component values of a spark-gap resonant transformer, in SI units (volts, amperes, farads,
+// henries, ohms): what tuneCoil (CoilTuning.h) sets from the knobs and the mode.
+struct CoilTuning
 {
-    // Order of the six state values: V1, I1, V2, I2, V3, I3.
-    static constexpr int stateSize = 6;
-    using State = double[stateSize];
-
     double primaryCapacitance = 1e-8;
     double primaryInductance = 1.0;
     double secondaryCapacitance = 1.0;
@@ -44,10 +37,26 @@ struct CoilCircuit
     // primary carries no current and only the secondary/tertiary block remains.
     double inverseInductance3[3][3] = {};
     double inverseInductance2[2][2] = {};
+};
+
+// Lumped-element model of a spark-gap resonant transformer, in SI units (volts, amperes, farads,
+// henries, ohms, seconds). A primary capacitor charges from the input through a resistor until the
+// gap breaks down; then it rings into the primary inductor, which is magnetically coupled to a
+// secondary and, in the three-coil modes, a tertiary resonator. The component values are the
+// tuning's; the breakdown voltage follows the arc control.
+struct CoilCircuit : CoilTuning
+{
+    // Order of the six state values: V1, I1, V2, I2, V3, I3.
+    static constexpr int stateSize = 6;
+    using State = double[stateSize];
 
     State state = {};
     bool gapConducting = false;
     double breakdownVoltage = 30000.0;
+
+    // The component values, which a retuning replaces while the state rings on.
+    CoilTuning& tuning() noexcept { return *this; }
+    const CoilTuning& tuning() const noexcept { return *this; }
 
     // Right-hand side of the circuit's differential equations for a given state and gap state.
     void derivatives (const State& stateIn, double inputVoltage, bool conducting, State& stateOut) const;
@@ -116,8 +125,8 @@ private:
     // the outer loops ring on their own: V1 and the outer block (V2, I2, V3, I3) map apart.
     //
     // The maps' rows are held in pairs, each pair's column entries side by side, so that a pair of
-    // rows is summed in the lanes of one DoublePair: two rows for the price of one, each lane
-    // rounding exactly as a row of its own would.
+    // rows is summed in the lanes of one DoublePair, each lane rounding exactly as a row of its own
+    // would.
     struct OpenGapMap
     {
         double primaryFromPrimary, primaryFromInput;

@@ -56,8 +56,11 @@ std::array<float, ResonatorBank::count> ResonatorBank::loopDelays() const
     return delays;
 }
 
-void ResonatorBank::processBlock (float* samples, const float* levels, int numSamples)
+void ResonatorBank::processBlock (float* samples, const float* levels, int numSamples, const ModeSettings& mode)
 {
+    if (! mode.resonatorsEnabled)
+        return;
+
     const auto delays = loopDelays();
     const int tile = std::clamp ((int) *std::min_element (delays.begin(), delays.end()) - 1, 1, maxTile);
 

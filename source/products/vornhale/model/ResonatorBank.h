@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pedal/dsp/DelayLine.h"
+#include "ModeSettings.h"
 
 #include <array>
 
@@ -34,8 +35,9 @@ struct ResonatorBank
     // never one another.
     float process (float x, const std::array<float, count>& delays);
 
-    // Adds the bank's ringing to each sample, at 0.3 times the sample's level (0..1).
-    void processBlock (float* samples, const float* levels, int numSamples);
+    // Adds the bank's ringing to each sample, at 0.3 times the sample's level (0..1), in the modes
+    // whose resonators sound; in the others the bank holds where it was and the samples pass.
+    void processBlock (float* samples, const float* levels, int numSamples, const ModeSettings& mode);
 
 private:
     // Runs the resonators over a run of samples, writing their weighted sums. The run must be

@@ -1,0 +1,49 @@
+#include "DryWetMix.h"
+
+#include <cmath>
+
+namespace
+{
+// A mono output takes the wet pair's sum at this gain, which keeps uncorrelated sides' power.
+constexpr float monoWetGain = 0.7071f;
+} // namespace
+
+void DryWetMix::prepare (int latencySamples, int maxBlockSize)
+{
+    dryDelay.prepare (2, latencySamples);
+    delayedDry.setSize (2, maxBlockSize, false, true, false);
+}
+
+void DryWetMix::reset()
+{
+    dryDelay.clear();
+}
+
+void DryWetMix::takeDry (const juce::AudioBuffer<float>& input, int start, int numSamples)
+{
+    dryDelay.process (input, start, numSamples, delayedDry);
+}
+
+// The dry and wet gains are the cosine and sine of one angle.
+void DryWetMix::process (const std::array<float*, 2>& channels, int numChannels, const float* left, const float* right,
+                         const float* mixRamp, int numSamples) const
+{
+    const float* const dry[2] = { delayedDry.getReadPointer (0), delayedDry.getReadPointer (1) };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float angle = mixRamp[i] * juce::MathConstants<float>::halfPi;
+        const float dryGain = std::cos (angle);
+        const float wetGain = std::sin (angle);
+
+        if (numChannels == 2)
+        {
+            channels[0][i] = dryGain * dry[0][i] + wetGain * left[i];
+            channels[1][i] = dryGain * dry[1][i] + wetGain * right[i];
+        }
+        else
+        {
+            channels[0][i] = dryGain * dry[0][i] + wetGain * monoWetGain * (left[i] + right[i]);
+        }
+    }
+}

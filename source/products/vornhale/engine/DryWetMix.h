@@ -1,0 +1,32 @@
+#pragma once
+
+#include "pedal/dsp/LatencyDelay.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// The dry input, delayed to line up with the wet pair, crossfaded with it at equal power by the
+// mix knob.
+class DryWetMix
+{
+public:
+    // Lines for two channels delaying by the effect's latency, and room for a block.
+    void prepare (int latencySamples, int maxBlockSize);
+
+    // Silences the dry lines.
+    void reset();
+
+    // Takes numSamples of the dry input from start into the lines; the delayed dry signal waits
+    // for process.
+    void takeDry (const juce::AudioBuffer<float>& input, int start, int numSamples);
+
+    // Writes the mix of the delayed dry signal and the wet pair into the first numChannels
+    // channels; a mono output takes the pair's sum. mixRamp holds the mix knob per sample.
+    void process (const std::array<float*, 2>& channels, int numChannels, const float* left, const float* right,
+                  const float* mixRamp, int numSamples) const;
+
+private:
+    LatencyDelay dryDelay;
+    juce::AudioBuffer<float> delayedDry;
+};
