@@ -5,12 +5,12 @@
 
 namespace
 {
-constexpr float highPassHz = 60.0f;
+constexpr float inputHighPassHz = 60.0f;
 } // namespace
 
 void InputStage::prepare (double sampleRate)
 {
-    highPass.prepare (sampleRate, highPassHz);
+    highPass.prepare (sampleRate, inputHighPassHz);
 }
 
 void InputStage::reset()

@@ -2,14 +2,14 @@
 
 namespace
 {
-constexpr float lowPassHz = 9000.0f;
-constexpr float highPassHz = 25.0f;
+constexpr float voicingLowPassHz = 9000.0f;
+constexpr float voicingHighPassHz = 25.0f;
 } // namespace
 
 void VoicingFilters::prepare (double oversampledRate)
 {
-    lowPass.prepare (oversampledRate, lowPassHz);
-    highPass.prepare (oversampledRate, highPassHz);
+    lowPass.prepare (oversampledRate, voicingLowPassHz);
+    highPass.prepare (oversampledRate, voicingHighPassHz);
 }
 
 void VoicingFilters::reset()
