@@ -2,6 +2,8 @@
 
 #include <jack/midiport.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -182,7 +184,11 @@ JackMidiSender::JackMidiSender()
     port = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     pending.reserve (16);
     jack_set_process_callback (client, process, this);
-    jack_activate (client);
+    if (port == nullptr || jack_activate (client) != 0)
+    {
+        jack_client_close (client);
+        client = nullptr;
+    }
 }
 
 JackMidiSender::~JackMidiSender()
@@ -204,7 +210,8 @@ void JackMidiSender::send (std::vector<std::uint8_t> message)
         pending.push_back (std::move (message));
         target = sent.load() + (int) pending.size();
     }
-    waitUntil ([&] { return sent.load() >= target; }, 10000);
+    if (! waitUntil ([&] { return sent.load() >= target; }, 10000))
+        ADD_FAILURE() << "the MIDI controller's client never had a process cycle to send in";
 }
 
 // The test's own client: it may skip a cycle when the test holds the queue, never wait for it.

@@ -673,8 +673,9 @@ TEST_F (MidiFootController, ProgramChangeAndTheNextPresetControllerChoosePresets
     press (21);
     EXPECT_TRUE (comesToValuesOf (presets[4]));
 
+    // No such preset: nothing changes, also once the app has saved its settings again.
     controller->sendProgramChange (127);
-    juce::Thread::sleep (300);
-    EXPECT_TRUE (comesToValuesOf (presets[4])) << "no such preset: nothing changes";
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (savedValuesAre (presets[4].values));
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "PedalSkinComponent.h"
 
+#include "pedal/plugin/ParameterGestures.h"
+
 namespace
 {
 // Screen readers announce the controls by the names the host shows for their parameters.
@@ -15,13 +17,6 @@ void describeControl (juce::Component& control, const juce::RangedAudioParameter
 }
 
 // Hosts record an edit only between a begin and an end of gesture (touch and latch automation).
-void setInOneGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalisedValue);
-    parameter.endChangeGesture();
-}
-
 constexpr float ledSolidProportion = 0.65f;
 constexpr float ledLensToGlowRadius = 0.58f;
 constexpr float ledRimShade = 0.625f;
@@ -265,11 +260,11 @@ void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, const ModeSwitchSpe
 void PedalSkinComponent::toggleParameter (const juce::String& parameterId)
 {
     if (auto* parameter = state.getParameter (parameterId))
-        setInOneGesture (*parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+        ParameterGestures::toggle (*parameter);
 }
 
 void PedalSkinComponent::choosePosition (const juce::String& parameterId, int position)
 {
     if (auto* parameter = state.getParameter (parameterId))
-        setInOneGesture (*parameter, parameter->convertTo0to1 ((float) position));
+        ParameterGestures::choosePosition (*parameter, position);
 }

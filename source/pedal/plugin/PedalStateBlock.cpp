@@ -9,7 +9,7 @@ namespace PedalStateBlock
 namespace
 {
 // The block starts with JUCE's magic number and the text length, both 32-bit little-endian.
-constexpr int headerSize = 8;
+constexpr int stateHeaderSize = 8;
 constexpr juce::uint32 magicNumber = 0x21324356;
 
 // Strict UTF-8: every lead byte is followed by exactly the continuation bytes it announces. JUCE's
@@ -101,20 +101,20 @@ std::optional<std::vector<std::optional<juce::String>>> storedValues (const juce
 std::optional<std::vector<juce::var>> read (const void* data, int sizeInBytes, const juce::Identifier& stateType,
                                             const std::vector<StoredParameter>& parameters)
 {
-    if (data == nullptr || sizeInBytes < headerSize)
+    if (data == nullptr || sizeInBytes < stateHeaderSize)
         return std::nullopt;
 
     const auto* bytes = static_cast<const char*> (data);
     const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
 
     if (juce::ByteOrder::littleEndianInt (bytes) != magicNumber || textLength <= 0
-        || textLength > sizeInBytes - headerSize
-        || ! isStrictUtf8 (bytes + headerSize, textLength)
-        || ! hasNoProcessingInstructionAfterTheStart (bytes + headerSize, textLength))
+        || textLength > sizeInBytes - stateHeaderSize
+        || ! isStrictUtf8 (bytes + stateHeaderSize, textLength)
+        || ! hasNoProcessingInstructionAfterTheStart (bytes + stateHeaderSize, textLength))
         return std::nullopt;
 
     // The text ends at its length or at a zero byte, as JUCE's own reader takes it.
-    const auto text = juce::String::fromUTF8 (bytes + headerSize, textLength);
+    const auto text = juce::String::fromUTF8 (bytes + stateHeaderSize, textLength);
     const auto root = juce::parseXML (text);
 
     if (root == nullptr || ! root->hasTagName (stateType.toString()) || ! endsWithTheEndOfItsRoot (text, *root))

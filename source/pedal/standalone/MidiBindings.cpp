@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-void MidiBindings::bind (const juce::String& target, int controller)
+void MidiBindings::bind (const juce::String& target, int controllerToBind)
 {
+    const auto controller = juce::jlimit (0, 127, controllerToBind);
     const auto momentary = forTarget (target) != nullptr && forTarget (target)->momentary;
     bindings.erase (std::remove_if (bindings.begin(), bindings.end(),
                                     [&] (const Binding& binding) { return binding.target == target || binding.controller == controller; }),
                     bindings.end());
-    bindings.push_back ({ target, juce::jlimit (0, 127, controller), momentary });
+    bindings.push_back ({ target, controller, momentary });
 }
 
 void MidiBindings::forget (const juce::String& target)

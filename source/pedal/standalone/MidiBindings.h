@@ -53,6 +53,10 @@ inline int toPosition (int value, int positions)
     return juce::jlimit (0, positions - 1, juce::jlimit (0, 127, value) * positions / 128);
 }
 
+// Not learnt: bank select (0 and 32), which many foot controllers send right before a program
+// change, and the channel mode messages (120 to 127).
+inline bool isLearnable (int controller) { return controller != 0 && controller != 32 && controller < 120; }
+
 // A foot controller's switch sends 127 (or at least 64) going down and 0 coming up: a press is
 // the value rising through 64, and the switch is held while the value stays at 64 or above.
 inline bool isHeld (int value) { return value >= 64; }

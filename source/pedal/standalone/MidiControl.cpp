@@ -1,5 +1,6 @@
 #include "MidiControl.h"
 
+#include "pedal/plugin/ParameterGestures.h"
 #include "pedal/plugin/PedalPluginProcessor.h"
 
 #include <algorithm>
@@ -32,8 +33,9 @@ MidiControl::~MidiControl()
 
 void MidiControl::followAudioDevice (const juce::AudioIODevice* device)
 {
+    // A port that did not open (the server was busy, say) is tried again at the next change.
     const auto onJack = device != nullptr && device->getTypeName() == "JACK";
-    if (onJack && jack == nullptr)
+    if (onJack && (jack == nullptr || ! jack->isOpen()))
         jack = std::make_unique<JackMidiInput> (jackClientName, fromJack);
     else if (! onJack)
         jack = nullptr;
@@ -124,12 +126,15 @@ void MidiControl::handle (const MidiControlMessage& message)
     const int value = message.second;
     const auto previousValue = std::exchange (lastValues[static_cast<size_t> (controller)], value);
 
-    if (learning.isNotEmpty())
+    if (learning.isNotEmpty() && MidiControllerValue::isLearnable (controller))
     {
         bindings.bind (std::exchange (learning, {}), controller);
         changed();
         return;
     }
+
+    if (learning.isNotEmpty())
+        return;
 
     const auto* binding = bindings.forController (controller);
     if (binding == nullptr)
@@ -152,28 +157,14 @@ void MidiControl::moveParameter (const MidiBindings::Binding& binding, int previ
     if (spec == nullptr || parameter == nullptr)
         return;
 
-    float normalised = 0.0f;
-    if (spec->isToggle)
-    {
-        if (binding.momentary)
-            normalised = MidiControllerValue::isHeld (value) ? 1.0f : 0.0f;
-        else if (MidiControllerValue::isPress (previousValue, value))
-            normalised = parameter->getValue() >= 0.5f ? 0.0f : 1.0f;
-        else
-            return;
-    }
-    else if (! spec->choices.isEmpty())
-    {
-        normalised = parameter->convertTo0to1 ((float) MidiControllerValue::toPosition (value, spec->choices.size()));
-    }
-    else
-    {
-        normalised = MidiControllerValue::toKnob (value);
-    }
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalised);
-    parameter->endChangeGesture();
+    if (spec->isToggle && binding.momentary)
+        ParameterGestures::set (*parameter, MidiControllerValue::isHeld (value) ? 1.0f : 0.0f);
+    else if (spec->isToggle && MidiControllerValue::isPress (previousValue, value))
+        ParameterGestures::toggle (*parameter);
+    else if (! spec->isToggle && ! spec->choices.isEmpty())
+        ParameterGestures::choosePosition (*parameter, MidiControllerValue::toPosition (value, spec->choices.size()));
+    else if (! spec->isToggle)
+        ParameterGestures::set (*parameter, MidiControllerValue::toKnob (value));
 }
 
 // Kept in the settings as they change; the app writes the file.

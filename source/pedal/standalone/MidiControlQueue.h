@@ -22,7 +22,8 @@ struct MidiControlMessage
 // process thread, or JUCE's MIDI input thread) to the message thread, through a ring of fixed
 // size: pushing never allocates, locks or waits, so it is safe on a real-time thread. Everything
 // else MIDI carries (notes, clock, sysex) is left out on the spot, so that a controller sending
-// clock cannot crowd out its own switches. One thread pushes and one thread takes.
+// clock cannot crowd out its own switches. One thread pushes and one thread takes (JUCE calls its
+// MIDI inputs' callbacks one at a time, under its device manager's lock).
 class MidiControlQueue
 {
 public:

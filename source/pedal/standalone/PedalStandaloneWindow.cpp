@@ -234,8 +234,8 @@ private:
     void showLearning()
     {
         const auto& learning = midiControl->getLearning();
-        midiButton.setButtonText (learning.isEmpty() ? "MIDI..." : "Learning MIDI...");
-        midiButton.setTooltip (learning.isEmpty() ? juce::String() : "Move a controller to bind it to " + midiControl->nameOf (learning) + ".");
+        // While it waits, the button names what the next controller will be bound to.
+        midiButton.setButtonText (learning.isEmpty() ? "MIDI..." : "Learning: " + midiControl->nameOf (learning));
         midiButton.setColour (juce::TextButton::buttonColourId, learning.isEmpty() ? settingsButton.findColour (juce::TextButton::buttonColourId)
                                                                                    : juce::Colours::darkorange);
     }

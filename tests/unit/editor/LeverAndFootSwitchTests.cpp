@@ -325,3 +325,35 @@ TEST_F (ProductSkin, HostSideChangesShowAtTheNextTimerTick)
     EXPECT_EQ (countDifferences (picture, renderWithRawValue ("mode", 1.0f), skin->getLocalBounds()), 0);
     EXPECT_GT (countDifferences (picture, lit, leverFrame), 0);
 }
+
+// Where the skin offers a menu (the app's MIDI learning), a right-click on a control opens it for
+// that control's parameter and works nothing; where it offers none (the plug-in), a right-click
+// on the footswitch still toggles it, as it always has.
+TEST_F (ProductSkin, WithAMenuOfferedARightClickOpensItAndWorksNoControl)
+{
+    const auto rightClick = [] (juce::Component& control)
+    {
+        const auto centre = centreOf (control);
+        control.mouseDown (mouseEvent (control, centre, centre, 1, juce::ModifierKeys::rightButtonModifier));
+        control.mouseDrag (mouseEvent (control, centre.translated (0.0f, -60.0f), centre, 1, juce::ModifierKeys::rightButtonModifier));
+        control.mouseUp (mouseEvent (control, centre.translated (0.0f, -60.0f), centre, 1, juce::ModifierKeys::rightButtonModifier));
+    };
+
+    juce::StringArray opened;
+    skin->setControlMenu ([&] (const juce::String& parameterId) { opened.add (parameterId); });
+    const auto before = processor.getParameterState().copyState().toXmlString();
+
+    rightClick (skin->getKnobSprite (0));
+    rightClick (lever);
+    rightClick (footSwitch);
+
+    EXPECT_EQ (opened, (juce::StringArray { "field", "mode", "active" }));
+    EXPECT_TRUE (hostEvents.events.empty());
+    EXPECT_EQ (processor.getParameterState().copyState().toXmlString(), before);
+
+    skin->setControlMenu (nullptr);
+    const auto centre = centreOf (footSwitch);
+    footSwitch.mouseDown (mouseEvent (footSwitch, centre, centre, 1, juce::ModifierKeys::rightButtonModifier));
+    footSwitch.mouseUp (mouseEvent (footSwitch, centre, centre, 1, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (processor.getParameterState().getRawParameterValue ("active")->load(), 0.0f);
+}

@@ -32,7 +32,7 @@ protected:
     {
         control.learn (target);
         sendController (controller, 0);
-        ASSERT_EQ (control.getLearning(), juce::String());
+        EXPECT_EQ (control.getLearning(), juce::String()) << "learning " << target;
     }
 
     float valueOf (const juce::String& id) { return processor.getParameterState().getParameter (id)->getValue(); }
@@ -130,7 +130,9 @@ TEST_F (MidiControlTest, LearningTakesTheNextControllerOnlyAndMovesItFromItsForm
     control.learn ("field");
     send (juce::MidiMessage::programChange (1, 5));
     send (juce::MidiMessage::noteOn (1, 60, 1.0f));
-    EXPECT_EQ (control.getLearning(), "field") << "still waiting for a controller";
+    for (const auto controller : { 0, 32, 120, 121, 123 })
+        sendController (controller, 0);
+    EXPECT_EQ (control.getLearning(), "field") << "still waiting for a controller: bank select and channel mode are not learnt";
 
     const auto fieldBefore = valueOf ("field");
     sendController (7, 127);

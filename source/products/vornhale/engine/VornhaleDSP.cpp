@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 
-using namespace VornhaleParameter;
-
 VornhaleDSP::VornhaleDSP()
     : oversampling (coilOversamplingStages)
 {
@@ -38,7 +36,7 @@ void VornhaleDSP::reset()
     knobs.reset();
     input.reset();
     oversampling.reset();
-    coil.reset (tuneCoil (currentMode(), parameterValues[frequency], parameterValues[resonance], sampleRate));
+    coil.reset (tuneCoil (currentMode(), parameterValues[VornhaleParameter::frequency], parameterValues[VornhaleParameter::resonance], sampleRate));
     voicing.reset();
     resonators.clear();
     rotary.reset();
@@ -67,7 +65,7 @@ void VornhaleDSP::setParameter (int index, float value)
 
 const ModeSettings& VornhaleDSP::currentMode() const
 {
-    return modeTable[(std::size_t) resolveModeIndex (parameterValues[mode])];
+    return modeTable[(std::size_t) resolveModeIndex (parameterValues[VornhaleParameter::mode])];
 }
 
 void VornhaleDSP::process (juce::AudioBuffer<float>& buffer)
@@ -97,14 +95,16 @@ void VornhaleDSP::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     dryWet.takeDry (buffer, start, numSamples);
 
     float* const upsampled = oversampling.processSamplesUp (mono.data(), numSamples);
-    coil.process (upsampled, numSamples, { .arc = knobs.ramp (arc), .frequency = knobs.ramp (frequency), .resonance = knobs.ramp (resonance) },
+    coil.process (upsampled, numSamples, { .arc = knobs.ramp (VornhaleParameter::arc),
+                                             .frequency = knobs.ramp (VornhaleParameter::frequency),
+                                             .resonance = knobs.ramp (VornhaleParameter::resonance) },
                   mode, voicing);
     oversampling.processSamplesDown (mono.data(), numSamples);
 
-    resonators.processBlock (mono.data(), knobs.ramp (field), numSamples, mode);
+    resonators.processBlock (mono.data(), knobs.ramp (VornhaleParameter::field), numSamples, mode);
 
     float* const left = wet.getWritePointer (0);
     float* const right = wet.getWritePointer (1);
-    rotary.process (mono.data(), knobs.ramp (field), left, right, numSamples, mode, coil.circuit().coilFrequency);
-    dryWet.process (channels, numChannels, left, right, knobs.ramp (mix), numSamples);
+    rotary.process (mono.data(), knobs.ramp (VornhaleParameter::field), left, right, numSamples, mode, coil.circuit().coilFrequency);
+    dryWet.process (channels, numChannels, left, right, knobs.ramp (VornhaleParameter::mix), numSamples);
 }
