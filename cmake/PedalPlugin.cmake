@@ -14,9 +14,10 @@
 #       [FORMATS <VST3 LV2 Standalone CLAP>])
 #
 # Besides <Target> (the shared code) and its format targets it makes <Target>_product, the
-# product's own code as a library of sources for host-side tools, which compile it against their
-# own JUCE build, and PedalProduct.h beside the generated entry point, through which a tool makes
-# the product's definition (makeProductDefinition).
+# product's own code compiled once, as plug-in code, for the plug-in and for the host-side tools
+# and tests that make the product's definition or run its engine (it uses only the JUCE modules that
+# plug-ins and hosts share, built alike for both); and PedalProduct.h beside the generated entry
+# point, through which a tool makes the product's definition (makeProductDefinition).
 
 set(PEDAL_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -75,16 +76,21 @@ function(pedal_add_plugin target)
     configure_file("${PEDAL_CMAKE_DIR}/PedalPluginEntry.cpp.in" "${generated}/${target}PluginEntry.cpp" @ONLY)
     configure_file("${PEDAL_CMAKE_DIR}/PedalProduct.h.in" "${generated}/PedalProduct.h" @ONLY)
 
-    add_library(${target}_product INTERFACE)
-    list(TRANSFORM PEDAL_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE product_sources)
-    target_sources(${target}_product INTERFACE ${product_sources})
-    target_include_directories(${target}_product INTERFACE "${PROJECT_SOURCE_DIR}/source" "${CMAKE_CURRENT_SOURCE_DIR}" "${generated}")
-    target_link_libraries(${target}_product INTERFACE pedal_framework_dsp)
+    add_library(${target}_product OBJECT ${PEDAL_SOURCES})
+    pedal_compile_as_plugin_code(${target}_product)
+    target_include_directories(${target}_product PUBLIC "${PROJECT_SOURCE_DIR}/source" "${CMAKE_CURRENT_SOURCE_DIR}" "${generated}")
+    target_compile_definitions(${target}_product PRIVATE ${VORNHALE_JUCE_DEFINITIONS} ${PEDAL_PLUGIN_JUCE_DEFINITIONS})
+    # The framework's DSP sources compile here, into the product's objects.
+    target_link_libraries(${target}_product PRIVATE pedal_framework_dsp)
+    vornhale_enable_own_target(${target}_product)
+    if(VORNHALE_FUZZING)
+        target_compile_options(${target}_product PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
 
     if(PEDAL_RESOURCES)
         juce_add_binary_data(${target}Resources HEADER_NAME ${target}Resources.h NAMESPACE BinaryData SOURCES ${PEDAL_RESOURCES})
         set_target_properties(${target}Resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
-        target_link_libraries(${target}_product INTERFACE ${target}Resources)
+        target_link_libraries(${target}_product PUBLIC ${target}Resources)
     endif()
 
     target_sources(${target} PRIVATE "${generated}/${target}PluginEntry.cpp")
@@ -95,11 +101,9 @@ function(pedal_add_plugin target)
     pedal_link_juce_module_library(${target} pedal_plugin_juce)
     pedal_link_juce_module_library(${target} pedal_juce_shared)
 
-    set(own_sources ${product_sources} "${generated}/${target}PluginEntry.cpp")
-    vornhale_enable_warnings(${own_sources})
-
+    vornhale_enable_warnings("${generated}/${target}PluginEntry.cpp")
     if(VORNHALE_FUZZING)
-        set_property(SOURCE ${own_sources} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+        set_property(SOURCE "${generated}/${target}PluginEntry.cpp" APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
     endif()
 
     target_compile_definitions(${target} PUBLIC

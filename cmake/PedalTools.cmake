@@ -27,7 +27,6 @@ function(pedal_add_render_tool target command)
         $<TARGET_PROPERTY:pedal_render_tool,INTERFACE_INCLUDE_DIRECTORIES>
         $<TARGET_PROPERTY:pedal_tool_common,INTERFACE_INCLUDE_DIRECTORIES>
         $<TARGET_PROPERTY:${target}_product,INTERFACE_INCLUDE_DIRECTORIES>)
-    # The product's sources come with their warnings and options from the plug-in's set-up.
     vornhale_enable_own_target(${command}_core)
 
     # The VST3 installed with the command (../lib/vst3 from its folder, as the package lays it out)
