@@ -51,18 +51,19 @@ TEST_F (PedalSwitching, AtMixZeroSwitchingChangesNoSample)
 {
     const double rate = 48000.0;
     const auto input = pluckedTone (2, (int) rate, rate);
-    set (mixIndex, 0.0f);
-    set (modeIndex, 1.0f);
-    set (fieldIndex, 0.8f);
+    const auto configure = [&]
+    {
+        set (mixIndex, 0.0f);
+        set (modeIndex, 1.0f);
+        set (fieldIndex, 0.8f);
+        plugin->prepareToPlay (rate, 64);
+    };
 
-    plugin->prepareToPlay (rate, 64);
+    configure();
     const auto steady = renderInBlocks (*plugin, input, 64);
 
     reload();
-    set (mixIndex, 0.0f);
-    set (modeIndex, 1.0f);
-    set (fieldIndex, 0.8f);
-    plugin->prepareToPlay (rate, 64);
+    configure();
 
     // Off and on by the footswitch, by the host, by both overlapping, and quicker than a fade.
     const auto toggled = renderInBlocks (*plugin, input, 64, [&] (int start)
