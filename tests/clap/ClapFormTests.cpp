@@ -2,7 +2,8 @@
 
 #include "AllocationCounter.h"
 #include "ComponentState.h"
-#include "HostedPlugin.h"
+#include "../common/HostedPlugin.h"
+#include "../common/PluginLayouts.h"
 #include "PluginSession.h"
 #include "Product.h"
 #include "../common/TestSignals.h"
@@ -78,29 +79,18 @@ Render renderVst3 (const Settings& settings, double sampleRate, int blockSize, c
                    const std::vector<LaterChange>& later = {})
 {
     auto plugin = loadBuiltPlugin (sampleRate, blockSize);
-    const auto layout = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (layout);
-    buses.outputBuses.add (layout);
-    EXPECT_TRUE (plugin->setBusesLayout (buses));
+    EXPECT_TRUE (plugin->setBusesLayout (sameLayoutInAndOut (input.getNumChannels())));
 
     for (size_t slot = 0; slot < settings.size(); ++slot)
         setVst3 (*plugin, slot, settings[slot]);
 
     plugin->prepareToPlay (sampleRate, blockSize);
-    auto audio = input;
-    juce::MidiBuffer midi;
-
-    for (int start = 0, block = 0; start < audio.getNumSamples(); start += blockSize, ++block)
+    const auto audio = renderInBlocks (*plugin, input, blockSize, [&] (int start)
     {
         for (const auto& change : later)
-            if (change.block == block)
+            if (change.block == start / blockSize)
                 setVst3 (*plugin, change.slot, change.value);
-
-        juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                       std::min (blockSize, audio.getNumSamples() - start));
-        plugin->processBlock (part, midi);
-    }
+    });
 
     const auto tail = juce::roundToIntAccurate (sampleRate * plugin->getTailLengthSeconds());
     return { channelsOf (audio), plugin->getLatencySamples(), tail };
@@ -148,7 +138,7 @@ bool isSilent (const clap_test::Channels& audio)
 
 const clap_test::Module& clapModule()
 {
-    static const clap_test::Module module (clapUnderTest().toStdString());
+    static const clap_test::Module module (VORNHALE_UNDER_TEST (CLAP).toStdString());
     return module;
 }
 
@@ -553,7 +543,7 @@ juce::var runClapInfo (const juce::StringArray& options)
 {
     juce::StringArray command { juce::String (std::getenv ("VORNHALE_CLAP_INFO")) };
     command.addArray (options);
-    command.add (clapUnderTest());
+    command.add (VORNHALE_UNDER_TEST (CLAP));
 
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))

@@ -1,4 +1,4 @@
-#include "HostedPlugin.h"
+#include "../common/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,15 @@
 // definition's, its state goes to another instance, its editor opens, and it processes.
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadCleanBoost()
+class SecondPedal : public HostedPluginTest
 {
-    juce::VST3PluginFormat format;
-    return loadBuiltPlugin (format, CLEAN_BOOST_VST3_BUNDLE, 48000.0, 256);
-}
+protected:
+    SecondPedal() : HostedPluginTest (std::make_unique<juce::VST3PluginFormat>(), CLEAN_BOOST_VST3_BUNDLE) {}
+};
 
-TEST (SecondPedal, TheFactoryPresentsItAsItsDefinitionAndCMakeSay)
+TEST_F (SecondPedal, TheFactoryPresentsItAsItsDefinitionAndCMakeSay)
 {
-    juce::VST3PluginFormat format;
-    const auto descriptions = describeBuiltPlugins (format, CLEAN_BOOST_VST3_BUNDLE);
+    const auto descriptions = describeBuiltPlugins (*format, bundle);
     ASSERT_EQ (descriptions.size(), 1);
     EXPECT_EQ (descriptions[0]->name, "Clean Boost");
     EXPECT_EQ (descriptions[0]->manufacturerName, "Brackwell Audio");
@@ -24,11 +23,8 @@ TEST (SecondPedal, TheFactoryPresentsItAsItsDefinitionAndCMakeSay)
     EXPECT_EQ (descriptions[0]->category, "Fx");
 }
 
-TEST (SecondPedal, ItsParametersAreTheDefinitionsPlusTheHostsBypass)
+TEST_F (SecondPedal, ItsParametersAreTheDefinitionsPlusTheHostsBypass)
 {
-    const auto plugin = loadCleanBoost();
-    ASSERT_NE (plugin, nullptr);
-
     const auto& parameters = plugin->getParameters();
     ASSERT_EQ (parameters.size(), 3);
     EXPECT_EQ (parameters[0]->getName (64), "Gain");
@@ -38,38 +34,31 @@ TEST (SecondPedal, ItsParametersAreTheDefinitionsPlusTheHostsBypass)
     EXPECT_EQ (plugin->getBypassParameter(), parameters[2]);
 }
 
-TEST (SecondPedal, ItsStateGoesToAnotherInstance)
+TEST_F (SecondPedal, ItsStateGoesToAnotherInstance)
 {
-    const auto first = loadCleanBoost();
-    const auto second = loadCleanBoost();
-    ASSERT_NE (first, nullptr);
+    const auto second = loadAnother();
     ASSERT_NE (second, nullptr);
 
-    first->getParameters()[0]->setValueNotifyingHost (0.75f);
-    first->getParameters()[1]->setValueNotifyingHost (0.0f);
+    plugin->getParameters()[0]->setValueNotifyingHost (0.75f);
+    plugin->getParameters()[1]->setValueNotifyingHost (0.0f);
     juce::MemoryBlock state;
-    first->getStateInformation (state);
+    plugin->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
 
     EXPECT_NEAR (second->getParameters()[0]->getValue(), 0.75f, 1.0e-6f);
     EXPECT_EQ (second->getParameters()[1]->getValue(), 0.0f);
 }
 
-TEST (SecondPedal, ItsEditorOpensAtTheDefinitionsSize)
+TEST_F (SecondPedal, ItsEditorOpensAtTheDefinitionsSize)
 {
-    const auto plugin = loadCleanBoost();
-    ASSERT_NE (plugin, nullptr);
-
     const std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 300);
     EXPECT_EQ (editor->getHeight(), 300);
 }
 
-TEST (SecondPedal, ItBoostsAndItsFootswitchPassesTheInput)
+TEST_F (SecondPedal, ItBoostsAndItsFootswitchPassesTheInput)
 {
-    const auto plugin = loadCleanBoost();
-    ASSERT_NE (plugin, nullptr);
     plugin->getParameters()[0]->setValueNotifyingHost (1.0f);
     plugin->prepareToPlay (48000.0, 256);
 

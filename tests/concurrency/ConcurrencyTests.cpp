@@ -1,3 +1,5 @@
+#include "../common/AudioChecks.h"
+#include "../common/TestSignals.h"
 #include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
 #include "products/vornhale/VornhaleParameters.h"
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 
 // A host's threads all at once, for a bounded time: the audio thread processes while automation
@@ -74,20 +75,11 @@ TEST (Concurrency, AudioAutomationStateFootswitchAndEditorTogether)
 
         while (running)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int sample = 0; sample < 256; ++sample)
-                    buffer.setSample (channel, sample, random.nextFloat() - 0.5f);
-
+            fillWithNoise (buffer, random, 0.5f);
             processor.processBlock (buffer, midi);
 
-            for (int channel = 0; channel < 2; ++channel)
-                for (int sample = 0; sample < 256; ++sample)
-                    if (! std::isfinite (buffer.getSample (channel, sample)))
-                    {
-                        ++nonFiniteBlocks;
-                        channel = 2;
-                        break;
-                    }
+            if (firstNonFiniteSample (buffer))
+                ++nonFiniteBlocks;
             ++blocksProcessed;
         }
     });

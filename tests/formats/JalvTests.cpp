@@ -25,16 +25,12 @@ TEST (Jalv, RunsTheLv2PluginOnJack)
     const auto tone = pluckedTone (2, (int) (0.5 * JackTestServer::sampleRate), JackTestServer::sampleRate);
     const auto recorded = io.playAndRecord (tone, 4800);
 
-    float peak = 0.0f, difference = 0.0f;
+    ASSERT_TRUE (everySampleIsFinite (recorded));
+    float difference = 0.0f;
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < recorded.getNumSamples(); ++i)
-        {
-            ASSERT_TRUE (std::isfinite (recorded.getSample (channel, i)));
-            peak = std::max (peak, std::abs (recorded.getSample (channel, i)));
-            if (i < tone.getNumSamples())
-                difference = std::max (difference, std::abs (recorded.getSample (channel, i) - tone.getSample (channel, i)));
-        }
-    EXPECT_GT (peak, 0.05f) << "audio passes";
+        for (int i = 0; i < std::min (recorded.getNumSamples(), tone.getNumSamples()); ++i)
+            difference = std::max (difference, std::abs (recorded.getSample (channel, i) - tone.getSample (channel, i)));
+    EXPECT_GT (recorded.getMagnitude (0, recorded.getNumSamples()), 0.05f) << "audio passes";
     EXPECT_GT (difference, 0.05f) << "and is the effect, not the input";
 
     // With nothing delaying the player and the recorder, all the latency JACK has for jalv's ports is

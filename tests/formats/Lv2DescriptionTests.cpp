@@ -12,7 +12,7 @@
 namespace
 {
 const juce::String pluginUri { VORNHALE_LV2_URI };
-const juce::File bundle { lv2UnderTest() };
+const juce::File bundle { VORNHALE_UNDER_TEST (LV2) };
 
 // The statements of a Turtle file, as subject, predicate and object, read by sordi.
 struct Statement

@@ -71,7 +71,7 @@ protected:
 
     void startApp()
     {
-        app = std::make_unique<ChildProcessGuard> (juce::StringArray { appUnderTest() }, logs.getFile().getChildFile ("app.log"));
+        app = std::make_unique<ChildProcessGuard> (juce::StringArray { VORNHALE_UNDER_TEST (APP) }, logs.getFile().getChildFile ("app.log"));
         ASSERT_TRUE (waitUntil ([this] { return windowId().isNotEmpty(); }, 20000)) << log();
 
         // On a busy machine the window is on the screen a moment before it has laid itself out and
@@ -132,16 +132,7 @@ protected:
 
     static testing::AssertionResult isTheToneDelayedByTheLatency (const juce::AudioBuffer<float>& recorded, const juce::AudioBuffer<float>& tone)
     {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < recorded.getNumSamples(); ++i)
-            {
-                const auto source = i - latency;
-                const auto expected = source >= 0 && source < tone.getNumSamples() ? tone.getSample (channel, source) : 0.0f;
-                if (recorded.getSample (channel, i) != expected)
-                    return testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
-                                                       << recorded.getSample (channel, i) << " where the tone delayed has " << expected;
-            }
-        return testing::AssertionSuccess();
+        return sameSamples (recorded, delayedCopy (tone, latency, recorded.getNumSamples()));
     }
 
     static float peakOf (const juce::AudioBuffer<float>& audio) { return audio.getMagnitude (0, audio.getNumSamples()); }
@@ -197,7 +188,7 @@ TEST (StandaloneAppCommandLine, AnswersVersionAndHelpAndRefusesAnythingElse)
     for (const auto& [argument, exitCode, firstLine] : cases)
     {
         int exitCodeSeen = -1;
-        const auto output = outputOf ({ appUnderTest(), argument }, &exitCodeSeen);
+        const auto output = outputOf ({ VORNHALE_UNDER_TEST (APP), argument }, &exitCodeSeen);
         EXPECT_EQ (exitCodeSeen, exitCode) << argument;
         EXPECT_EQ (juce::StringArray::fromLines (output)[0], firstLine) << argument;
     }

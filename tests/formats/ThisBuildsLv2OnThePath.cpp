@@ -15,7 +15,7 @@ class ThisBuildsLv2OnThePath : public testing::Environment
 public:
     void SetUp() override
     {
-        setenv ("LV2_PATH", juce::File (lv2UnderTest()).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+        setenv ("LV2_PATH", juce::File (VORNHALE_UNDER_TEST (LV2)).getParentDirectory().getFullPathName().toRawUTF8(), 1);
     }
 };
 

@@ -1,3 +1,5 @@
+#include "../common/AudioChecks.h"
+#include "../common/PluginLayouts.h"
 #include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
 #include "products/vornhale/VornhaleParameters.h"
@@ -56,11 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto announcedBlockSize = input.integer (2048);
     const auto gain = inputGains[input.byte() % std::size (inputGains)];
 
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
+    processor.setBusesLayout (sameLayoutInAndOut (channels));
     processor.prepareToPlay (sampleRate, announcedBlockSize);
 
     juce::AudioBuffer<float> buffer (channels, 4096);
@@ -94,13 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (! switchedIn)
             continue;
 
-        for (int channel = 0; channel < channels; ++channel)
-            for (int sample = 0; sample < numSamples; ++sample)
-            {
-                const auto value = buffer.getSample (channel, sample);
-                if (! std::isfinite (value) || std::abs (value) > loudestInput + largestWet)
-                    __builtin_trap();
-            }
+        if (firstNonFiniteSample (buffer) || buffer.getMagnitude (0, numSamples) > loudestInput + largestWet)
+            __builtin_trap();
     }
 
     return 0;

@@ -1,5 +1,5 @@
 #include "ComponentState.h"
-#include "HostedPlugin.h"
+#include "../common/HostedPlugin.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +19,12 @@ constexpr float storedKnob = 0.8f, currentKnob = 0.3f;
 constexpr float storedMode = 1.0f, currentMode = 0.0f;
 const juce::String privateDataIdentifier { "JUCEPrivateData" };
 
-class DamagedComponentState : public testing::Test
+class DamagedComponentState : public HostedPluginTest
 {
 protected:
     void SetUp() override
     {
-        plugin = loadBuiltPlugin();
-        ASSERT_NE (plugin, nullptr);
+        ASSERT_NO_FATAL_FAILURE (HostedPluginTest::SetUp());
 
         setValues (storedKnob, storedMode);
         hostXml = component_state::hostStateOf (*plugin);
@@ -56,7 +55,6 @@ protected:
     // The 64-bit size field that the wrapper writes just before its identifier at the very end.
     size_t sizeFieldOffset() const { return componentState.getSize() - (size_t) privateDataIdentifier.length() - 8; }
 
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::XmlElement> hostXml;
     juce::MemoryBlock componentState;
 };

@@ -1,5 +1,7 @@
-#include "HostedPlugin.h"
 #include "../common/AudioAssertions.h"
+#include "../common/HostedPlugin.h"
+#include "../common/PluginLayouts.h"
+#include "../common/TestSignals.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
@@ -11,23 +13,9 @@
 namespace
 {
 
-class HostConformance : public testing::Test
+class HostConformance : public HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        plugin = loadBuiltPlugin();
-        ASSERT_NE (plugin, nullptr);
-    }
-
-    void setLayout (const juce::AudioChannelSet& set)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        ASSERT_TRUE (plugin->setBusesLayout (layout));
-    }
-
     // Moves every parameter, as automation would, then processes one block of a noisy signal.
     void processMovingBlock (int numSamples)
     {
@@ -36,11 +24,8 @@ protected:
             parameters[index]->setValueNotifyingHost (index == VornhaleParameter::active ? (random.nextFloat() < 0.9f ? 1.0f : 0.0f)
                                                                   : random.nextFloat());
 
-        const auto channels = plugin->getTotalNumOutputChannels();
-        juce::AudioBuffer<float> buffer (channels, numSamples);
-        for (int channel = 0; channel < channels; ++channel)
-            for (int sample = 0; sample < numSamples; ++sample)
-                buffer.setSample (channel, sample, random.nextFloat() * 2.0f - 1.0f);
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), numSamples);
+        fillWithNoise (buffer, random);
 
         juce::MidiBuffer midi;
         plugin->processBlock (buffer, midi);
@@ -48,7 +33,6 @@ protected:
         ASSERT_TRUE (everySampleIsFinite (buffer)) << "in a block of " << numSamples;
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::Random random { 99 };
 };
 
@@ -105,7 +89,7 @@ TEST_F (HostConformance, SwitchingBetweenMonoAndStereo)
     {
         SCOPED_TRACE (set.getDescription());
         plugin->releaseResources();
-        setLayout (set);
+        ASSERT_TRUE (plugin->setBusesLayout (sameLayoutInAndOut (set)));
         plugin->prepareToPlay (48000.0, 512);
         EXPECT_EQ (plugin->getTotalNumOutputChannels(), set.size());
 

@@ -1,14 +1,16 @@
-#include "HostedPlugin.h"
+#include "../common/HostedPlugin.h"
+#include "../common/PluginLayouts.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-TEST (HostedPlugin, DescribesItselfToTheHost)
+using HostedPlugin = HostedPluginTest;
+
+TEST_F (HostedPlugin, DescribesItselfToTheHost)
 {
-    juce::VST3PluginFormat format;
-    const auto descriptions = describeBuiltPlugins (format, vst3UnderTest());
+    const auto descriptions = describeBuiltPlugins (*format, bundle);
     ASSERT_EQ (descriptions.size(), 1);
 
     const auto& description = *descriptions.getFirst();
@@ -18,8 +20,6 @@ TEST (HostedPlugin, DescribesItselfToTheHost)
     EXPECT_EQ (description.category, "Fx|Distortion");
     EXPECT_FALSE (description.isInstrument);
 
-    const auto plugin = loadBuiltPlugin();
-    ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Vornhale");
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
@@ -29,11 +29,8 @@ TEST (HostedPlugin, DescribesItselfToTheHost)
     EXPECT_TRUE (plugin->hasEditor());
 }
 
-TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
+TEST_F (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
 {
-    const auto plugin = loadBuiltPlugin();
-    ASSERT_NE (plugin, nullptr);
-
     // VST3 describes the knobs as continuous, so only the text shows their 0.001 step.
     struct Expected { const char* name; float defaultNormalised; bool discrete; };
     const Expected expected[] { { "Field", 0.5f, false },     { "Arc", 0.5f, false }, { "Frequency", 0.5f, false },
@@ -63,18 +60,10 @@ TEST (HostedPlugin, ShowsSevenParametersAndTheWrappersBypass)
     EXPECT_EQ (parameters[VornhaleParameter::mode]->getText (0.5f, 64), "Tower");
 }
 
-TEST (HostedPlugin, AcceptsMonoAndStereoOnly)
+TEST_F (HostedPlugin, AcceptsMonoAndStereoOnly)
 {
-    const auto plugin = loadBuiltPlugin();
-    ASSERT_NE (plugin, nullptr);
-
     for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout)) << set.getDescription();
-    }
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (sameLayoutInAndOut (set))) << set.getDescription();
 
     juce::AudioProcessor::BusesLayout monoToStereo;
     monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
@@ -82,17 +71,15 @@ TEST (HostedPlugin, AcceptsMonoAndStereoOnly)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoToStereo));
 }
 
-TEST (HostedPlugin, StateRoundTripsThroughTheHost)
+TEST_F (HostedPlugin, StateRoundTripsThroughTheHost)
 {
-    const auto first = loadBuiltPlugin();
-    const auto second = loadBuiltPlugin();
-    ASSERT_NE (first, nullptr);
+    const auto second = loadAnother();
     ASSERT_NE (second, nullptr);
 
-    first->getParameters()[VornhaleParameter::field]->setValueNotifyingHost (0.8f);
-    first->getParameters()[VornhaleParameter::mode]->setValueNotifyingHost (1.0f);
+    plugin->getParameters()[VornhaleParameter::field]->setValueNotifyingHost (0.8f);
+    plugin->getParameters()[VornhaleParameter::mode]->setValueNotifyingHost (1.0f);
     juce::MemoryBlock state;
-    first->getStateInformation (state);
+    plugin->getStateInformation (state);
 
     second->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_NEAR (second->getParameters()[VornhaleParameter::field]->getValue(), 0.8f, 1.0e-6f);

@@ -1,5 +1,6 @@
-#include "HostedPlugin.h"
 #include "../common/AudioAssertions.h"
+#include "../common/HostedPlugin.h"
+#include "../common/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 // The LV2 plug-in through JUCE's LV2 hosting: the same sound as the VST3, sample for sample, and a
 // state that carries over from one instance to another, while a damaged one changes nothing.
-#ifdef VORNHALE_LV2_BUNDLE
+#ifdef VORNHALE_BUILT_LV2
 namespace
 {
 juce::AudioProcessorParameter& parameterCalled (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -19,59 +20,38 @@ juce::AudioProcessorParameter& parameterCalled (juce::AudioPluginInstance& plugi
     throw std::runtime_error ("no parameter " + name.toStdString());
 }
 
-// A plucked tone under noise, different on each side.
+// A plucked tone under noise, different on each side: 0.02 radians a sample at 48 kHz, dying away
+// by 1/e every 20000 samples.
 juce::AudioBuffer<float> testSignal (int numSamples)
 {
-    juce::AudioBuffer<float> audio (2, numSamples);
-    juce::Random random (21);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            audio.setSample (channel, i, (float) (0.5 * std::sin (0.02 * (channel + 1) * i) * std::exp (-i / 20000.0))
-                                             + 0.05f * (random.nextFloat() - 0.5f));
-    return audio;
+    constexpr double rate = 48000.0;
+    return makeTestSignal (2, numSamples, rate,
+                           { .frequency = 0.02 * rate / juce::MathConstants<double>::twoPi, .decayPerSecond = rate / 20000.0,
+                             .toneLevel = 0.5, .noiseLevel = 0.025f, .seed = 21 });
 }
 
-class Lv2Plugin : public testing::Test
+class Lv2Plugin : public HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        lv2 = loadBuiltPlugin (lv2Format, lv2UnderTest());
-        ASSERT_NE (lv2, nullptr) << "the LV2 bundle " << lv2UnderTest() << " did not load";
-    }
+    Lv2Plugin() : HostedPluginTest (std::make_unique<juce::LV2PluginFormat>(), VORNHALE_UNDER_TEST (LV2)) {}
 
     // Sets the knobs and the lever by their names, in normalised values.
-    static void configure (juce::AudioPluginInstance& plugin)
+    static void configure (juce::AudioPluginInstance& instance)
     {
         for (const auto& [name, value] : { std::pair { "Field", 0.8f }, { "Arc", 0.65f }, { "Frequency", 0.3f },
                                            { "Resonance", 0.7f }, { "Mix", 0.9f }, { "Mode", 1.0f } })
-            parameterCalled (plugin, name).setValueNotifyingHost (value);
+            parameterCalled (instance, name).setValueNotifyingHost (value);
     }
 
     // JUCE's LV2 host passes parameter changes and state to the plug-in, and reads its values back,
     // as it processes: a block of silence carries them across.
-    static void exchange (juce::AudioPluginInstance& plugin)
+    static void exchange (juce::AudioPluginInstance& instance)
     {
         juce::AudioBuffer<float> silence (2, 64);
         silence.clear();
         juce::MidiBuffer midi;
-        plugin.processBlock (silence, midi);
+        instance.processBlock (silence, midi);
     }
-
-    static juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, int blockSize)
-    {
-        auto output = input;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < output.getNumSamples(); start += blockSize)
-        {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, output.getNumSamples() - start));
-            plugin.processBlock (block, midi);
-        }
-        return output;
-    }
-
-    juce::LV2PluginFormat lv2Format;
-    std::unique_ptr<juce::AudioPluginInstance> lv2;
 };
 
 TEST_F (Lv2Plugin, SoundsLikeTheVst3SampleForSample)
@@ -83,54 +63,52 @@ TEST_F (Lv2Plugin, SoundsLikeTheVst3SampleForSample)
     for (const int blockSize : { 64, 512 })
     {
         SCOPED_TRACE ("blocks of " + juce::String (blockSize));
-        for (auto* plugin : { lv2.get(), vst3.get() })
+        for (auto* instance : { plugin.get(), vst3.get() })
         {
-            configure (*plugin);
-            plugin->prepareToPlay (48000.0, blockSize);
+            configure (*instance);
+            instance->prepareToPlay (48000.0, blockSize);
         }
 
-        const auto fromLv2 = render (*lv2, input, blockSize);
-        const auto fromVst3 = render (*vst3, input, blockSize);
+        const auto fromLv2 = renderInBlocks (*plugin, input, blockSize);
+        const auto fromVst3 = renderInBlocks (*vst3, input, blockSize);
 
-        EXPECT_EQ (lv2->getLatencySamples(), vst3->getLatencySamples()) << "the latency port, read after processing";
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (fromLv2.getSample (channel, i), fromVst3.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+        EXPECT_EQ (plugin->getLatencySamples(), vst3->getLatencySamples()) << "the latency port, read after processing";
+        ASSERT_TRUE (sameSamples (fromLv2, fromVst3));
     }
 }
 
 // Hosts ask for rates and block sizes the engine has not seen: the LV2 copes as the VST3 does.
 TEST_F (Lv2Plugin, OddRatesAndBlockSizesGiveFiniteAudio)
 {
-    configure (*lv2);
+    configure (*plugin);
     for (const double rate : { 22050.0, 96000.0, 192000.0 })
         for (const int blockSize : { 1, 15, 4096 })
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
-            lv2->prepareToPlay (rate, blockSize);
-            const auto output = render (*lv2, testSignal (std::max (4096, (int) (rate * 0.05))), blockSize);
+            plugin->prepareToPlay (rate, blockSize);
+            const auto output = renderInBlocks (*plugin, testSignal (std::max (4096, (int) (rate * 0.05))), blockSize);
             ASSERT_TRUE (everySampleIsFinite (output));
-            lv2->releaseResources();
+            plugin->releaseResources();
         }
 }
 
 TEST_F (Lv2Plugin, StateCarriesOverToAnotherInstance)
 {
-    lv2->prepareToPlay (48000.0, 64);
-    configure (*lv2);
-    parameterCalled (*lv2, "Active").setValueNotifyingHost (0.0f);
-    exchange (*lv2);
+    plugin->prepareToPlay (48000.0, 64);
+    configure (*plugin);
+    parameterCalled (*plugin, "Active").setValueNotifyingHost (0.0f);
+    exchange (*plugin);
     juce::MemoryBlock state;
-    lv2->getStateInformation (state);
+    plugin->getStateInformation (state);
 
-    const auto second = loadBuiltPlugin (lv2Format, lv2UnderTest());
+    const auto second = loadAnother();
     ASSERT_NE (second, nullptr);
     second->prepareToPlay (48000.0, 64);
     second->setStateInformation (state.getData(), (int) state.getSize());
     exchange (*second);
 
     for (const auto* name : { "Field", "Arc", "Frequency", "Resonance", "Mix", "Mode", "Active" })
-        EXPECT_NEAR (parameterCalled (*second, name).getValue(), parameterCalled (*lv2, name).getValue(), 1.0e-6f) << name;
+        EXPECT_NEAR (parameterCalled (*second, name).getValue(), parameterCalled (*plugin, name).getValue(), 1.0e-6f) << name;
 }
 
 // The stored state is the plug-in's own block in JUCE's base64 form inside the host's Turtle text:
@@ -138,11 +116,11 @@ TEST_F (Lv2Plugin, StateCarriesOverToAnotherInstance)
 // is refused before anything is allocated.
 TEST_F (Lv2Plugin, DamagedStateChangesNothing)
 {
-    lv2->prepareToPlay (48000.0, 64);
-    configure (*lv2);
-    exchange (*lv2);
+    plugin->prepareToPlay (48000.0, 64);
+    configure (*plugin);
+    exchange (*plugin);
     juce::MemoryBlock state;
-    lv2->getStateInformation (state);
+    plugin->getStateInformation (state);
     const auto text = state.toString();
     const auto valueStart = text.indexOf ("StateString>");
     ASSERT_GT (valueStart, 0) << text;
@@ -155,7 +133,7 @@ TEST_F (Lv2Plugin, DamagedStateChangesNothing)
     // Whole, the value restores; damaged, it must not.
     const auto restoredField = [&] (const juce::String& value)
     {
-        const auto target = loadBuiltPlugin (lv2Format, lv2UnderTest());
+        const auto target = loadAnother();
         target->prepareToPlay (48000.0, 64);
         parameterCalled (*target, "Field").setValueNotifyingHost (0.25f);
         exchange (*target);

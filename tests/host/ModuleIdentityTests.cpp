@@ -1,4 +1,5 @@
 #include "../common/BundleUnderTest.h"
+#include "Vst3SdkHost.h"
 
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/ibstream.h>
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/iplugincompatibility.h>
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 // What a host reads from the module before it creates any instance, read here the way a host
@@ -17,8 +16,6 @@
 namespace
 {
 using namespace Steinberg;
-
-const std::string modulePath = vst3UnderTest().toStdString() + "/Contents/x86_64-linux/Vornhale.so";
 
 // A VST3 class ID is four 32-bit words; a four-character code's first character is its most
 // significant byte.
@@ -37,89 +34,11 @@ constexpr uint32 fourCharacterCode (const char (&code)[5])
            | uint32 (uint8 (code[3]));
 }
 
-bool sameIid (const TUID a, const TUID b) { return std::memcmp (a, b, sizeof (TUID)) == 0; }
-
-// The smallest stream a plug-in can write its compatibility description into.
-class StringStream : public IBStream
-{
-public:
-    std::string text;
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (sameIid (iid, FUnknown_iid) || sameIid (iid, IBStream_iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    tresult PLUGIN_API read (void*, int32, int32* numBytesRead) override
-    {
-        if (numBytesRead != nullptr)
-            *numBytesRead = 0;
-        return kResultFalse;
-    }
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        text.append (static_cast<const char*> (buffer), static_cast<size_t> (numBytes));
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult PLUGIN_API seek (int64, int32, int64* result) override
-    {
-        if (result != nullptr)
-            *result = static_cast<int64> (text.size());
-        return kResultOk;
-    }
-    tresult PLUGIN_API tell (int64* position) override
-    {
-        *position = static_cast<int64> (text.size());
-        return kResultOk;
-    }
-};
-
 class BuiltModule : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        handle = dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (handle, nullptr) << dlerror();
-
-        using ModuleEntry = bool (*) (void*);
-        auto entry = reinterpret_cast<ModuleEntry> (dlsym (handle, "ModuleEntry"));
-        ASSERT_NE (entry, nullptr);
-        ASSERT_TRUE (entry (handle));
-
-        using GetFactory = IPluginFactory* (*) ();
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-        ASSERT_NE (getFactory, nullptr);
-        factory = getFactory();
-        ASSERT_NE (factory, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (factory != nullptr)
-            factory->release();
-
-        if (handle != nullptr)
-        {
-            using ModuleExit = bool (*) ();
-            if (auto exitModule = reinterpret_cast<ModuleExit> (dlsym (handle, "ModuleExit")))
-                exitModule();
-            dlclose (handle);
-        }
-    }
-
-    void* handle = nullptr;
-    IPluginFactory* factory = nullptr;
+    sdk_host::Vst3Module module { VORNHALE_UNDER_TEST (VST3) };
+    IPluginFactory* const factory = &module.pluginFactory();
 };
 
 TEST_F (BuiltModule, FactoryInfo)
@@ -175,9 +94,9 @@ TEST_F (BuiltModule, CompatibilityClassNamesNoEarlierPlugin)
                kResultOk);
     ASSERT_NE (compatibility, nullptr);
 
-    StringStream stream;
+    sdk_host::MemoryStream stream;
     EXPECT_EQ (compatibility->getCompatibilityJSON (&stream), kResultOk);
-    EXPECT_EQ (stream.text, "[]");
+    EXPECT_EQ (std::string (stream.bytes.begin(), stream.bytes.end()), "[]");
     compatibility->release();
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include "ComponentState.h"
-#include "HostedPlugin.h"
+#include "../common/HostedPlugin.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +33,14 @@ juce::MemoryBlock join (const juce::XmlElement& pedalState, const juce::MemoryBl
     return joined;
 }
 
-class StateFromAnotherVersion : public testing::Test
+class StateFromAnotherVersion : public HostedPluginTest
 {
 protected:
     void SetUp() override
     {
-        source = loadBuiltPlugin();
-        target = loadBuiltPlugin();
+        ASSERT_NO_FATAL_FAILURE (HostedPluginTest::SetUp());
+        source = loadAnother();
         ASSERT_NE (source, nullptr);
-        ASSERT_NE (target, nullptr);
 
         // Saved with every knob away from its default, the mode on Wardenclyffe, the footswitch off.
         for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
@@ -54,14 +53,15 @@ protected:
         saved = split (component_state::componentStateIn (*hostXml));
         ASSERT_NE (saved.pedalState, nullptr);
 
-        // The target starts from other values, so that a control left as it was shows.
+        // The target, the instance the test holds, starts from other values, so that a control left
+        // as it was shows.
         for (int index = 0; index < VornhaleParameter::count; ++index)
-            target->getParameters()[index]->setValueNotifyingHost (index == VornhaleParameter::active ? 1.0f : 0.95f);
+            plugin->getParameters()[index]->setValueNotifyingHost (index == VornhaleParameter::active ? 1.0f : 0.95f);
     }
 
-    float targetValue (int index) const { return target->getParameters()[index]->getValue(); }
+    float targetValue (int index) const { return plugin->getParameters()[index]->getValue(); }
 
-    std::unique_ptr<juce::AudioPluginInstance> source, target;
+    std::unique_ptr<juce::AudioPluginInstance> source;
     std::unique_ptr<juce::XmlElement> hostXml;
     SplitComponentState saved;
 };
@@ -71,7 +71,7 @@ TEST_F (StateFromAnotherVersion, OneControlFewerLoadsWithThatControlAtItsDefault
     auto older = std::make_unique<juce::XmlElement> (*saved.pedalState);
     older->removeChildElement (older->getChildByAttribute ("id", "resonance"), true);
 
-    component_state::restore (*target, *hostXml, join (*older, saved.rest));
+    component_state::restore (*plugin, *hostXml, join (*older, saved.rest));
 
     using namespace VornhaleParameter;
     for (const int index : { field, arc, frequency, mix })
@@ -88,7 +88,7 @@ TEST_F (StateFromAnotherVersion, OneControlMoreLoadsWithoutIt)
     extra->setAttribute ("id", "storm");
     extra->setAttribute ("value", 0.7);
 
-    component_state::restore (*target, *hostXml, join (*newer, saved.rest));
+    component_state::restore (*plugin, *hostXml, join (*newer, saved.rest));
 
     for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
         EXPECT_NEAR (targetValue (knob), 0.1f * (float) (knob + 1), 1.0e-6f) << "parameter " << knob;

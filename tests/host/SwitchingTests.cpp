@@ -1,11 +1,12 @@
-#include "HostedPlugin.h"
+#include "../common/AudioAssertions.h"
+#include "../common/HostedPlugin.h"
+#include "../common/PluginLayouts.h"
 #include "../common/TestSignals.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 // Switching the pedal off, by its footswitch or by the host's bypass, keeps the plug-in's timing:
 // the input comes out delayed by the latency the host compensates, and every switch is a fade.
@@ -14,63 +15,11 @@ namespace
 constexpr int fieldIndex = VornhaleParameter::field, arcIndex = VornhaleParameter::arc, mixIndex = VornhaleParameter::mix,
               modeIndex = VornhaleParameter::mode, activeIndex = VornhaleParameter::active;
 
-class PedalSwitching : public testing::Test
+class PedalSwitching : public HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        plugin = loadBuiltPlugin();
-        ASSERT_NE (plugin, nullptr);
-    }
-
-    void setLayout (int numChannels)
-    {
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        ASSERT_TRUE (plugin->setBusesLayout (layout));
-    }
-
     void set (int index, float normalised) { plugin->getParameters()[index]->setValueNotifyingHost (normalised); }
     void setHostBypass (bool bypassed) { plugin->getBypassParameter()->setValueNotifyingHost (bypassed ? 1.0f : 0.0f); }
-
-    // Streams the input through the plug-in in blocks; beforeBlock may switch things at a block's
-    // first sample.
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int blockSize,
-                                     const std::function<void (int)>& beforeBlock = {})
-    {
-        juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
-        juce::MidiBuffer midi;
-        for (int start = 0; start < input.getNumSamples(); start += blockSize)
-        {
-            if (beforeBlock)
-                beforeBlock (start);
-
-            const auto length = std::min (blockSize, input.getNumSamples() - start);
-            juce::AudioBuffer<float> block (input.getNumChannels(), length);
-            for (int channel = 0; channel < input.getNumChannels(); ++channel)
-                block.copyFrom (channel, 0, input, channel, start, length);
-
-            plugin->processBlock (block, midi);
-
-            for (int channel = 0; channel < input.getNumChannels(); ++channel)
-                output.copyFrom (channel, start, block, channel, 0, length);
-        }
-        return output;
-    }
-
-    static void expectDelayedCopy (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay)
-    {
-        for (int channel = 0; channel < input.getNumChannels(); ++channel)
-            for (int sample = 0; sample < input.getNumSamples(); ++sample)
-            {
-                const auto expected = sample < delay ? 0.0f : input.getSample (channel, sample - delay);
-                ASSERT_EQ (output.getSample (channel, sample), expected) << "channel " << channel << ", sample " << sample;
-            }
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
 TEST_F (PedalSwitching, OffTheOutputIsTheInputDelayedByTheReportedLatency)
@@ -81,8 +30,8 @@ TEST_F (PedalSwitching, OffTheOutputIsTheInputDelayedByTheReportedLatency)
             {
                 SCOPED_TRACE (juce::String (byHost ? "host bypass, " : "footswitch, ") + juce::String (numChannels)
                               + " channels, blocks of " + juce::String (blockSize));
-                plugin = loadBuiltPlugin();
-                setLayout (numChannels);
+                reload();
+                ASSERT_TRUE (plugin->setBusesLayout (sameLayoutInAndOut (numChannels)));
                 set (activeIndex, byHost ? 1.0f : 0.0f);
                 setHostBypass (byHost);
 
@@ -91,7 +40,7 @@ TEST_F (PedalSwitching, OffTheOutputIsTheInputDelayedByTheReportedLatency)
                 {
                     plugin->prepareToPlay (rate, blockSize);
                     const auto input = pluckedTone (numChannels, (int) (rate * 0.05), rate);
-                    expectDelayedCopy (render (input, blockSize), input, plugin->getLatencySamples());
+                    ASSERT_TRUE (sameSamples (renderInBlocks (*plugin, input, blockSize), delayedCopy (input, plugin->getLatencySamples())));
                     EXPECT_EQ (plugin->getLatencySamples(), rate == 48000.0 ? 41 : 74);
                 }
             }
@@ -102,31 +51,29 @@ TEST_F (PedalSwitching, AtMixZeroSwitchingChangesNoSample)
 {
     const double rate = 48000.0;
     const auto input = pluckedTone (2, (int) rate, rate);
-    set (mixIndex, 0.0f);
-    set (modeIndex, 1.0f);
-    set (fieldIndex, 0.8f);
+    const auto configure = [&]
+    {
+        set (mixIndex, 0.0f);
+        set (modeIndex, 1.0f);
+        set (fieldIndex, 0.8f);
+        plugin->prepareToPlay (rate, 64);
+    };
 
-    plugin->prepareToPlay (rate, 64);
-    const auto steady = render (input, 64);
+    configure();
+    const auto steady = renderInBlocks (*plugin, input, 64);
 
-    plugin = loadBuiltPlugin();
-    set (mixIndex, 0.0f);
-    set (modeIndex, 1.0f);
-    set (fieldIndex, 0.8f);
-    plugin->prepareToPlay (rate, 64);
+    reload();
+    configure();
 
     // Off and on by the footswitch, by the host, by both overlapping, and quicker than a fade.
-    const auto toggled = render (input, 64, [&] (int start)
+    const auto toggled = renderInBlocks (*plugin, input, 64, [&] (int start)
     {
         const auto block = start / 64;
         set (activeIndex, (block >= 40 && block < 120) || (block >= 300 && block < 302) || (block >= 500 && block < 600) ? 0.0f : 1.0f);
         setHostBypass ((block >= 200 && block < 280) || (block >= 550 && block < 650));
     });
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int sample = 0; sample < input.getNumSamples(); ++sample)
-            ASSERT_EQ (toggled.getSample (channel, sample), steady.getSample (channel, sample))
-                << "channel " << channel << ", sample " << sample;
+    ASSERT_TRUE (sameSamples (toggled, steady));
 }
 
 // A switch at full mix fades: no step across it is larger than the steps of the steady signals on
@@ -140,7 +87,7 @@ TEST_F (PedalSwitching, AtFullMixSwitchingDoesNotClick)
 
     const auto configure = [&] (bool active)
     {
-        plugin = loadBuiltPlugin();
+        reload();
         set (mixIndex, 1.0f);
         set (arcIndex, 0.0f);   // the gap never fires: the effect itself is smooth
         set (activeIndex, active ? 1.0f : 0.0f);
@@ -148,11 +95,11 @@ TEST_F (PedalSwitching, AtFullMixSwitchingDoesNotClick)
     };
 
     configure (true);
-    const auto effect = render (input, blockSize);
+    const auto effect = renderInBlocks (*plugin, input, blockSize);
     configure (false);
-    const auto dry = render (input, blockSize);
+    const auto dry = renderInBlocks (*plugin, input, blockSize);
     configure (true);
-    const auto switched = render (input, blockSize, [&] (int start)
+    const auto switched = renderInBlocks (*plugin, input, blockSize, [&] (int start)
     {
         set (activeIndex, start >= switches[0] && start < switches[1] ? 0.0f : 1.0f);
     });

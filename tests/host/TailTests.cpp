@@ -1,9 +1,8 @@
-#include "HostedPlugin.h"
+#include "../common/HostedPlugin.h"
+#include "../common/RingAfterABurst.h"
 #include "products/vornhale/VornhaleParameters.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 // The tail the plug-in reports is how long hosts keep processing after the input has gone silent.
 // It must cover the longest ring of every mode, and not overstate it wildly.
@@ -29,32 +28,8 @@ double measuredTail (juce::AudioPluginInstance& plugin, float modeNormalised)
         plugin.getParameters()[index]->setValueNotifyingHost (values[index]);
     plugin.prepareToPlay (rate, blockSize);
 
-    const int burstLength = (int) (0.3 * rate);
-    const int totalLength = burstLength + (int) (6.0 * rate);
-    const auto floor = juce::Decibels::decibelsToGain (-90.0f);
-    juce::Random random (5);
-    juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    int lastAudible = 0;
-
-    for (int start = 0; start < totalLength; start += blockSize)
-    {
-        for (int sample = 0; sample < blockSize; ++sample)
-        {
-            const auto x = start + sample < burstLength ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
-            block.setSample (0, sample, x);
-            block.setSample (1, sample, x);
-        }
-
-        plugin.processBlock (block, midi);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int sample = 0; sample < blockSize; ++sample)
-                if (std::abs (block.getSample (channel, sample)) > floor)
-                    lastAudible = std::max (lastAudible, start + sample);
-    }
-
-    return (lastAudible - burstLength) / rate;
+    return secondsOfRingAfterABurst (rate, blockSize, 5, [&] (juce::AudioBuffer<float>& block) { plugin.processBlock (block, midi); });
 }
 
 TEST (PluginTail, CoversTheLongestRingOfEveryModeAndOverstatesNone)

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "LockCounter.h"
+#include "../common/TestSignals.h"
 
 #include "pedal/plugin/PedalPluginProcessor.h"
 #include "pedal/standalone/MidiControlQueue.h"
@@ -38,11 +39,8 @@ TEST (VornhaleRealtime, ProcessAllocatesNothingAndTakesNoLockForAnyBlockLengthMo
                 engine.setParameter (VornhaleParameter::mode, (float) round);
                 engine.setParameter (VornhaleParameter::active, 1.0f);
 
-                for (int c = 0; c < buffer.getNumChannels(); ++c)
-                    for (int i = 0; i < length; ++i)
-                        buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
                 juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), length);
+                fillWithNoise (view, random);
                 engine.process (view);
             }
 
@@ -70,11 +68,8 @@ TEST (VornhaleRealtime, SwitchingAndTheSwitchedOffPathAllocateNothingAndTakeNoLo
     {
         footswitch = (block / 7) % 2 == 0 ? 1.0f : 0.0f;
         const auto length = lengths[block % 5];
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+        fillWithNoise (view, random);
         if ((block / 11) % 2 == 0)
             processor.processBlock (view, midi);
         else

@@ -1,4 +1,6 @@
 #include "AllocationCounter.h"
+#include "../common/AudioChecks.h"
+#include "../common/TestSignals.h"
 
 #include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
@@ -48,7 +50,7 @@ TEST (VornhaleSoak, RandomAutomationOfEveryParameter)
     const auto totalBlocks = (long long) (soakSeconds() * sampleRate / blockSize);
     const auto warmUpBlocks = totalBlocks / 20;
     long residentAfterWarmUp = 0;
-    long long allocationsOnTheAudioPath = 0, nonFiniteSamples = 0;
+    long long allocationsOnTheAudioPath = 0, nonFiniteBlocks = 0;
 
     for (long long block = 0; block < totalBlocks; ++block)
     {
@@ -66,9 +68,9 @@ TEST (VornhaleSoak, RandomAutomationOfEveryParameter)
         for (int sample = 0; sample < blockSize; ++sample)
         {
             phase += 0.0287f;
-            const auto tone = kind < 80 ? 0.6f * std::sin (phase) + 0.05f * (random.nextFloat() - 0.5f)
+            const auto tone = kind < 80 ? 0.6f * std::sin (phase) + noiseSample (random, 0.025f)
                             : kind < 90 ? 0.0f
-                                        : random.nextFloat() * 2.0f - 1.0f;
+                                        : noiseSample (random);
             buffer.setSample (0, sample, tone);
             buffer.setSample (1, sample, -tone);
         }
@@ -77,16 +79,14 @@ TEST (VornhaleSoak, RandomAutomationOfEveryParameter)
         processor.processBlock (buffer, midi);
         allocationsOnTheAudioPath += allocationCount() - before;
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int sample = 0; sample < blockSize; ++sample)
-                if (! std::isfinite (buffer.getSample (channel, sample)))
-                    ++nonFiniteSamples;
+        if (firstNonFiniteSample (buffer))
+            ++nonFiniteBlocks;
 
         if (block == warmUpBlocks)
             residentAfterWarmUp = residentKilobytes();
     }
 
-    EXPECT_EQ (nonFiniteSamples, 0);
+    EXPECT_EQ (nonFiniteBlocks, 0);
     EXPECT_EQ (allocationsOnTheAudioPath, 0);
     EXPECT_LT (residentKilobytes() - residentAfterWarmUp, 1024) << "kilobytes gained after warming up";
 }

@@ -1,4 +1,6 @@
 #include "RenderTestSupport.h"
+#include "../common/AudioAssertions.h"
+#include "../common/PluginLayouts.h"
 
 #include "BassPhrase.h"
 #include "DemoPhrase.h"
@@ -9,7 +11,6 @@
 #include "pedal/plugin/PedalPresetFile.h"
 #include "Product.h"
 
-#include <cmath>
 #include <cstdlib>
 
 // The factory presets as users meet them: files written through the plug-in that hosts load as
@@ -138,25 +139,25 @@ TEST (FactoryPresets, TheRendererTakesThemByNameAndListsThem)
     }
 }
 
-#ifdef VORNHALE_LV2_BUNDLE
+#ifdef VORNHALE_BUILT_LV2
 // The same presets as an LV2 preset bundle: every one listed for the plug-in by the LV2 tools, and
 // each one's state setting exactly its values in the LV2 plug-in.
 TEST (FactoryPresets, TheLv2PresetBundleListsThemAndEachLoads)
 {
     const ScratchFolder folder;
     const auto presetBundle = folder.file ("Vornhale-presets.lv2");
-    const auto run = runTool ({ "--write-factory-presets", presetBundle.getFullPathName(), "--plugin", VORNHALE_LV2_BUNDLE, "--quiet" });
+    const auto run = runTool ({ "--write-factory-presets", presetBundle.getFullPathName(), "--plugin", VORNHALE_BUILT_LV2, "--quiet" });
     ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
 
     juce::ChildProcess lv2info;
-    setenv ("LV2_PATH", (folder.file ({}).getFullPathName() + ":" + juce::File (VORNHALE_LV2_BUNDLE).getParentDirectory().getFullPathName()).toRawUTF8(), 1);
+    setenv ("LV2_PATH", (folder.file ({}).getFullPathName() + ":" + juce::File (VORNHALE_BUILT_LV2).getParentDirectory().getFullPathName()).toRawUTF8(), 1);
     ASSERT_TRUE (lv2info.start (juce::StringArray { "lv2info", "urn:brackwellaudio:vornhale" }));
     const auto listed = lv2info.readAllProcessOutput().fromFirstOccurrenceOf ("Presets:", false, false).upToFirstOccurrenceOf ("Port 0", false, false);
     unsetenv ("LV2_PATH");
     for (const auto& preset : product().factoryPresets)
         EXPECT_TRUE (listed.contains (preset.name + "\n")) << preset.name << " in " << listed;
 
-    PluginSession session (juce::File (VORNHALE_LV2_BUNDLE));
+    PluginSession session (juce::File (VORNHALE_BUILT_LV2));
     auto& plugin = session.processor();
     for (const auto& preset : product().factoryPresets)
     {
@@ -180,10 +181,7 @@ TEST (FactoryPresets, EveryPresetStaysBelowThePeakBarOnGuitarBassAndDrums)
 {
     PluginSession session (PluginSession::resolveBundle ({}));
     auto& plugin = session.processor();
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (plugin.setBusesLayout (stereo));
+    ASSERT_TRUE (plugin.setBusesLayout (sameLayoutInAndOut (juce::AudioChannelSet::stereo())));
 
     const std::pair<const char*, juce::AudioBuffer<float>> phrases[] {
         { "guitar", synthesiseDemoPhrase (sampleRate) }, { "bass", synthesiseBassPhrase (sampleRate) }, { "drums", synthesiseDrumLoop (sampleRate) }
@@ -204,14 +202,8 @@ TEST (FactoryPresets, EveryPresetStaysBelowThePeakBarOnGuitarBassAndDrums)
             const auto latency = session.prepareAndMeasureLatency (sampleRate, 512);
             const auto output = renderInMemory (plugin, input, 512, latency, (int) (2.0 * sampleRate));
 
-            float peak = 0.0f;
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < output.getNumSamples(); ++i)
-                {
-                    const auto sample = output.getSample (channel, i);
-                    ASSERT_TRUE (std::isfinite (sample));
-                    peak = std::max (peak, std::abs (sample));
-                }
+            ASSERT_TRUE (everySampleIsFinite (output));
+            const auto peak = output.getMagnitude (0, output.getNumSamples());
 
             EXPECT_LT (peak, bar) << "peak " << juce::Decibels::gainToDecibels (peak) << " dBFS";
             EXPECT_GT (peak, 0.01f) << "a preset is heard";

@@ -3,7 +3,7 @@
 // vornhale-render takes the LV2 plug-in as well as the VST3: the same input and settings give the
 // same output, sample for sample, and a damaged bundle is refused with the reason. (LV2 has no
 // way to tell a host of a tail, so the comparison leaves the tail out.)
-#ifdef VORNHALE_LV2_BUNDLE
+#ifdef VORNHALE_BUILT_LV2
 namespace
 {
 constexpr double lv2TestRate = 44100.0;
@@ -18,7 +18,7 @@ TEST (RenderLv2, SoundsLikeTheVst3SampleForSample)
         SCOPED_TRACE (block);
         const juce::StringArray settings { "--mode", "wardenclyffe", "--field", "0.8", "--arc", "0.7", "--bits", "32f", "--block", block, "--force", "--no-tail" };
         auto viaLv2 = juce::StringArray { folder.file ("in.wav").getFullPathName(), folder.file ("lv2.wav").getFullPathName(),
-                                          "--plugin", VORNHALE_LV2_BUNDLE };
+                                          "--plugin", VORNHALE_BUILT_LV2 };
         viaLv2.addArray (settings);
         auto viaVst3 = juce::StringArray { folder.file ("in.wav").getFullPathName(), folder.file ("vst3.wav").getFullPathName() };
         viaVst3.addArray (settings);
@@ -43,7 +43,7 @@ TEST (RenderLv2, ADamagedBundleIsRefusedWithItsReason)
     const auto damagedCopy = [&] (const juce::String& name)
     {
         const auto copy = folder.file (name + ".lv2");
-        EXPECT_TRUE (juce::File (VORNHALE_LV2_BUNDLE).copyDirectoryTo (copy));
+        EXPECT_TRUE (juce::File (VORNHALE_BUILT_LV2).copyDirectoryTo (copy));
         return copy;
     };
 

@@ -1,4 +1,5 @@
 #include "pedal/dsp/HalfBandOversampler.h"
+#include "../../common/TestSignals.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -53,7 +54,7 @@ TEST (HalfBandOversampler, GivesJuceOversamplersSamplesBitForBit)
 
             const int numSamples = blockSizes[round % std::size (blockSizes)];
             for (int i = 0; i < numSamples; ++i)
-                expected[(std::size_t) i] = actual[(std::size_t) i] = 2.0f * random.nextFloat() - 1.0f;
+                expected[(std::size_t) i] = actual[(std::size_t) i] = noiseSample (random);
 
             float* channels[] = { expected.data() };
             juce::dsp::AudioBlock<float> block (channels, 1, (std::size_t) numSamples);

@@ -1,4 +1,6 @@
 #include "pedal/dsp/LatencyDelay.h"
+#include "../../common/AudioAssertions.h"
+#include "../../common/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +43,7 @@ TEST (LatencyDelay, DelaysEveryChannelByTheWholeDelayAcrossBlocksOfAnyLength)
         delay.prepare (2, delaySamples);
         const auto output = delayedInBlocks (delay, input, { 3, 1, 40, 56 });
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 100; ++i)
-                ASSERT_EQ (output.getSample (channel, i), i >= delaySamples ? input.getSample (channel, i - delaySamples) : 0.0f)
-                    << "delay " << delaySamples << ", channel " << channel << ", sample " << i;
+        ASSERT_TRUE (sameSamples (output, delayedCopy (input, delaySamples))) << "delay " << delaySamples;
     }
 }
 
@@ -61,7 +60,5 @@ TEST (LatencyDelay, ClearingSilencesWhatTheLinesHeld)
     LatencyDelay fresh;
     fresh.prepare (2, 20);
     const auto expected = delayedInBlocks (fresh, input, { 60 });
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 60; ++i)
-            ASSERT_EQ (output.getSample (channel, i), expected.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+    ASSERT_TRUE (sameSamples (output, expected));
 }

@@ -1,4 +1,5 @@
 #include "pedal/dsp/StateVariableFilter.h"
+#include "../../common/TestSignals.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -28,7 +29,7 @@ TEST (StateVariableFilter, GivesJuceTptFiltersSamplesBitForBit)
                 int mismatches = 0;
                 for (int i = 0; i < 8192; ++i)
                 {
-                    const float x = (i >= 4000 && i < 4100) ? 1.0f : 2.0f * random.nextFloat() - 1.0f;
+                    const float x = (i >= 4000 && i < 4100) ? 1.0f : noiseSample (random);
                     const float expected = reference.processSample (0, x);
                     const float actual = highPass ? filter.processHighPass (x) : filter.processLowPass (x);
                     mismatches += actual != expected;

@@ -1,4 +1,6 @@
 #include "../vornhale/RecordingEngine.h"
+#include "../../common/AudioAssertions.h"
+#include "../../common/PluginLayouts.h"
 
 #include "pedal/plugin/PedalPluginProcessor.h"
 #include "products/vornhale/VornhaleDefinition.h"
@@ -47,9 +49,7 @@ TEST_F (ProcessorWithRecordingEngine, SwitchedOutLeavesEveryChannelUntouchedAndS
 
     EXPECT_EQ (log->processCalls, 0);
     EXPECT_TRUE (log->parameterCallsPerBlock.empty());
-    for (int channel = 0; channel < 2; ++channel)
-        for (int sample = 0; sample < 256; ++sample)
-            ASSERT_EQ (buffer.getSample (channel, sample), input.getSample (channel, sample));
+    ASSERT_TRUE (sameSamples (buffer, input));
 }
 
 TEST_F (ProcessorWithRecordingEngine, SwitchedInPassesEveryPlainValueInOrderThenProcesses)
@@ -325,10 +325,7 @@ TEST_F (VornhaleProcessor, StereoOnlyDefinitionRejectsMono)
     auto definition = makeVornhaleDefinition();
     definition.stereoOnly = true;
     PedalPluginProcessor stereoOnly (definition);
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    EXPECT_FALSE (stereoOnly.checkBusesLayoutSupported (mono));
+    EXPECT_FALSE (stereoOnly.checkBusesLayoutSupported (sameLayoutInAndOut (juce::AudioChannelSet::mono())));
 }
 
 TEST_F (VornhaleProcessor, HostFacingAnswers)

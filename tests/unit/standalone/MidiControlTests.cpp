@@ -87,29 +87,21 @@ TEST_F (MidiControlTest, TheFootswitchTogglesOnEachPressOrFollowsThePedalWhenMom
     learn ("active", 64);
     ASSERT_EQ (plainValueOf ("active"), 1.0f);
 
+    // Each controller value in turn, and where the footswitch must be after it.
+    const auto expectSteps = [this] (std::initializer_list<std::pair<int, float>> steps)
+    {
+        for (const auto& [value, active] : steps)
+        {
+            sendController (64, value);
+            EXPECT_EQ (plainValueOf ("active"), active) << value;
+        }
+    };
+
     // Toggled on each rise through 64 only: a release, or a value that stays high, does nothing.
-    const struct
-    {
-        int value;
-        float active;
-    } toggling[] = { { 127, 0.0f }, { 0, 0.0f }, { 127, 1.0f }, { 100, 1.0f }, { 63, 1.0f }, { 64, 0.0f } };
-    for (const auto& [value, active] : toggling)
-    {
-        sendController (64, value);
-        EXPECT_EQ (plainValueOf ("active"), active) << value;
-    }
+    expectSteps ({ { 127, 0.0f }, { 0, 0.0f }, { 127, 1.0f }, { 100, 1.0f }, { 63, 1.0f }, { 64, 0.0f } });
 
     control.setMomentary ("active", true);
-    const struct
-    {
-        int value;
-        float active;
-    } following[] = { { 0, 0.0f }, { 127, 1.0f }, { 100, 1.0f }, { 63, 0.0f }, { 63, 0.0f }, { 64, 1.0f } };
-    for (const auto& [value, active] : following)
-    {
-        sendController (64, value);
-        EXPECT_EQ (plainValueOf ("active"), active) << value;
-    }
+    expectSteps ({ { 0, 0.0f }, { 127, 1.0f }, { 100, 1.0f }, { 63, 0.0f }, { 63, 0.0f }, { 64, 1.0f } });
 }
 
 TEST_F (MidiControlTest, ProgramChangesAndTheTwoStepControllersChoosePresets)

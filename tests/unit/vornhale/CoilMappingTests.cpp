@@ -1,4 +1,5 @@
 #include "VornhaleTestSupport.h"
+#include "../../common/AudioAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -191,20 +192,14 @@ TEST (CoilMapping, ModeValueResolvesToTheNearestLeverPosition)
         // The engine sounds the lever position the value resolves to.
         const auto atValue = render (c.value);
         const auto atPosition = render ((float) c.mode);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (atValue.getSample (channel, i), atPosition.getSample (channel, i)) << "mode value " << c.value << ", sample " << i;
+        ASSERT_TRUE (sameSamples (atValue, atPosition)) << "mode value " << c.value;
     }
 }
 
 // An index no parameter has changes nothing the engine does; a known one does.
 TEST (VornhaleParameters, UnknownIndicesChangeNothing)
 {
-    juce::AudioBuffer<float> input (2, 2048);
-    juce::Random random (4);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (channel, i, random.nextFloat() - 0.5f);
+    const auto input = noiseBuffer (2, 2048, 4, 0.5f);
 
     const auto render = [&input] (const std::function<void (VornhaleDSP&)>& arrange)
     {
@@ -224,9 +219,7 @@ TEST (VornhaleParameters, UnknownIndicesChangeNothing)
     });
     const auto withAKnob = render ([] (VornhaleDSP& engine) { engine.setParameter (frequency, 0.25f); });
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (withUnknownIndices.getSample (channel, i), untouched.getSample (channel, i)) << "sample " << i;
+    ASSERT_TRUE (sameSamples (withUnknownIndices, untouched));
 
     bool differs = false;
     for (int i = 0; i < input.getNumSamples(); ++i)

@@ -65,7 +65,7 @@ TEST (CoilStage, VoicedPassIsThePlainOrder)
             const SweptControls controls (c.blockSize, block);
             std::vector<float> input ((size_t) numUpsampled);
             for (auto& x : input)
-                x = 0.9f * (random.nextFloat() * 2.0f - 1.0f);
+                x = noiseSample (random, 0.9f);
 
             auto fromInterleaved = input;
             interleaved.process (fromInterleaved.data(), c.blockSize, controls.controls(), mode, interleavedVoicing);

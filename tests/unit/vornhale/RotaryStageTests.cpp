@@ -142,7 +142,7 @@ TEST (RotaryStage, FieldZeroIsAFixedDelayIntoTanhOnBothChannels)
     std::vector<float> input, output;
     for (int n = 0; n < 3000; ++n)
     {
-        input.push_back (random.nextFloat() * 2.0f - 1.0f);
+        input.push_back (noiseSample (random));
         const auto [left, right] = rotary.process (input.back(), 0.0f);
         ASSERT_EQ (left, right) << "sample " << n;
         output.push_back (left);
@@ -172,7 +172,7 @@ TEST (RotaryStage, FieldAboveZeroGivesTheMirroredPickupsDifferentSignals)
     double difference = 0.0, level = 0.0;
     for (int n = 0; n < 2 * (int) rate; ++n)
     {
-        const auto [left, right] = rotary.process (0.5f * (random.nextFloat() * 2.0f - 1.0f), 1.0f);
+        const auto [left, right] = rotary.process (noiseSample (random, 0.5f), 1.0f);
         difference += std::abs (left - right);
         level += std::abs (left) + std::abs (right);
     }

@@ -1,4 +1,5 @@
 #include "VornhaleTestSupport.h"
+#include "../../common/AudioAssertions.h"
 
 #include "products/vornhale/engine/KnobRamps.h"
 
@@ -97,11 +98,7 @@ TEST (VornhalePrepare, ResonatorFeedbackLosesEToTheMinusPiOverQPerRoundTrip)
 // prepared for less sounds as one prepared for 16.
 TEST (VornhalePrepare, BlockSizeHasAFloorOfSixteen)
 {
-    juce::AudioBuffer<float> input (2, 1000);
-    juce::Random random (9);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (channel, i, random.nextFloat() - 0.5f);
+    const auto input = noiseBuffer (2, 1000, 9, 0.5f);
 
     const auto render = [&input] (int requested)
     {
@@ -115,9 +112,7 @@ TEST (VornhalePrepare, BlockSizeHasAFloorOfSixteen)
     for (const int requested : { 8, 0, -5 })
     {
         const auto output = render (requested);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (output.getSample (channel, i), atSixteen.getSample (channel, i)) << "requested " << requested;
+        ASSERT_TRUE (sameSamples (output, atSixteen)) << "requested " << requested;
     }
 }
 
@@ -140,11 +135,7 @@ TEST (VornhalePrepare, LatencyIsTheRoundedOversamplerLatencyPlusTheRotaryDelay)
 
 TEST (VornhalePrepare, PreparingAgainReturnsToTheSameState)
 {
-    juce::AudioBuffer<float> input (2, 700);
-    juce::Random random (7);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    const auto input = noiseBuffer (2, 700, 7, 1.0f);
 
     const auto run = [&input] (VornhaleDSP& engine) {
         juce::AudioBuffer<float> block (input);
@@ -163,9 +154,7 @@ TEST (VornhalePrepare, PreparingAgainReturnsToTheSameState)
 
     const auto expected = run (*fresh);
     const auto actual = run (*used);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+    ASSERT_TRUE (sameSamples (actual, expected));
 }
 
 TEST (VornhalePrepare, ResettingTheCoilStageTunesItAndPutsItAtRest)

@@ -1,8 +1,9 @@
 #include "products/vornhale/engine/VornhaleDSP.h"
+#include "../../common/AudioAssertions.h"
+#include "../../common/TestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 // An upstream plug-in may hand over a block of NaN or infinity. The pedal must come back at once:
@@ -11,20 +12,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> guitarLikeBlock()
-{
-    juce::AudioBuffer<float> block (2, blockSize);
-    for (int sample = 0; sample < blockSize; ++sample)
-    {
-        const auto t = (double) sample / sampleRate;
-        const auto value = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t)
-                                    + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 587.0 * t));
-        block.setSample (0, sample, value);
-        block.setSample (1, sample, 0.8f * value);
-    }
-    return block;
-}
 
 // Runs one engine through a first block, then a few copies of the clean block, and returns the
 // last output.
@@ -41,7 +28,7 @@ juce::AudioBuffer<float> outputAfter (const juce::AudioBuffer<float>& firstBlock
 
     for (int repeat = 0; repeat < 4; ++repeat)
     {
-        block = guitarLikeBlock();
+        block = pluckedTone (2, blockSize, sampleRate);
         engine.process (block);
     }
     return block;
@@ -68,30 +55,24 @@ TEST (VornhaleNonFiniteInput, NextCleanBlocksSoundAsAfterSilence)
                 for (int sample = 0; sample < blockSize; ++sample)
                     poisoned.setSample (channel, sample, poison);
 
-            const auto output = outputAfter (poisoned, mode);
-            for (int channel = 0; channel < 2; ++channel)
-                for (int sample = 0; sample < blockSize; ++sample)
-                    ASSERT_EQ (output.getSample (channel, sample), expected.getSample (channel, sample))
-                        << "channel " << channel << ", sample " << sample;
+            ASSERT_TRUE (sameSamples (outputAfter (poisoned, mode), expected));
         }
     }
 }
 // Poison scattered through real signal: what follows is finite and at its normal level.
 TEST (VornhaleNonFiniteInput, ScatteredNonFiniteSamplesLeaveTheLevelIntact)
 {
-    const auto expected = outputAfter (guitarLikeBlock(), 2.0f);
+    const auto expected = outputAfter (pluckedTone (2, blockSize, sampleRate), 2.0f);
 
-    auto scattered = guitarLikeBlock();
+    auto scattered = pluckedTone (2, blockSize, sampleRate);
     for (int sample = 0; sample < blockSize; sample += 7)
         scattered.setSample (sample % 2, sample, sample % 14 == 0 ? std::numeric_limits<float>::quiet_NaN()
                                                                   : std::numeric_limits<float>::infinity());
     const auto output = outputAfter (scattered, 2.0f);
+    ASSERT_TRUE (everySampleIsFinite (output));
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        for (int sample = 0; sample < blockSize; ++sample)
-            ASSERT_TRUE (std::isfinite (output.getSample (channel, sample)));
-
         const auto expectedLevel = expected.getRMSLevel (channel, 0, blockSize);
         EXPECT_NEAR (output.getRMSLevel (channel, 0, blockSize), expectedLevel, 0.1f * expectedLevel);
     }

@@ -1,4 +1,5 @@
 #include "VornhaleTestSupport.h"
+#include "../../common/AudioAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ public:
         phase += frequency / sampleRate;
         switch (kind)
         {
-            case 0: return random.nextFloat() * 2.0f - 1.0f;
+            case 0: return noiseSample (random);
             case 1: return (float) std::sin (juce::MathConstants<double>::twoPi * phase);
             default: return 0.0f;
         }
@@ -78,6 +79,7 @@ void runRandomSession (int numChannels, double sampleRate, int blockSize, double
         }
 
         engine->process (view);
+        ASSERT_TRUE (everySampleIsFinite (view)) << "from sample " << done;
 
         for (int i = 0; i < length; ++i)
         {
@@ -88,11 +90,7 @@ void runRandomSession (int numChannels, double sampleRate, int blockSize, double
             // |cos·d + sin·w| ≤ √(d² + w²) for any mix angle.
             const double bound = std::sqrt (delayedDry * delayedDry + wetReach * wetReach) + 1e-5;
             for (int c = 0; c < numChannels; ++c)
-            {
-                const float y = view.getSample (c, i);
-                ASSERT_TRUE (std::isfinite (y)) << "sample " << done + i;
-                ASSERT_LE (std::abs (y), bound) << "sample " << done + i;
-            }
+                ASSERT_LE (std::abs (view.getSample (c, i)), bound) << "sample " << done + i;
         }
 
         done += length;
@@ -141,9 +139,7 @@ TEST (VornhaleRobustness, RunawayCoilIsResetToRestSilently)
             for (double value : coil.circuit().state)
                 ASSERT_TRUE (std::isfinite (value)) << "mode " << modeIndex << ", round " << round;
             EXPECT_LE (std::abs (coil.circuit().state[0]), 1e9);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 128; ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << "mode " << modeIndex << ", round " << round;
+            ASSERT_TRUE (everySampleIsFinite (block)) << "mode " << modeIndex << ", round " << round;
         }
     }
 }

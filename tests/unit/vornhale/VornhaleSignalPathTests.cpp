@@ -1,4 +1,5 @@
 #include "VornhaleTestSupport.h"
+#include "../../common/AudioAssertions.h"
 
 #include "products/vornhale/engine/KnobRamps.h"
 
@@ -33,14 +34,6 @@ juce::AudioBuffer<float> processed (VornhaleDSP& engine, const juce::AudioBuffer
     return output;
 }
 
-void expectSameAudio (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
-{
-    ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
-    ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
-    for (int c = 0; c < actual.getNumChannels(); ++c)
-        for (int i = 0; i < actual.getNumSamples(); ++i)
-            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
-}
 } // namespace
 
 TEST (VornhaleBlockDriver, LongBlocksAreCutIntoChunksOfTheBlockSize)
@@ -59,7 +52,7 @@ TEST (VornhaleBlockDriver, LongBlocksAreCutIntoChunksOfTheBlockSize)
         split->process (chunk);
     }
 
-    expectSameAudio (splitOutput, wholeOutput);
+    ASSERT_TRUE (sameSamples (splitOutput, wholeOutput));
 }
 
 TEST (VornhaleBlockDriver, EmptyBuffersLeaveTheEngineUntouched)
@@ -74,7 +67,7 @@ TEST (VornhaleBlockDriver, EmptyBuffersLeaveTheEngineUntouched)
     // The next real block sounds as if they had not come.
     const auto input = noiseBuffer (2, 700, 5);
     auto untouched = engineWith (VornhaleMode::coil, 0.5f);
-    expectSameAudio (processed (*engine, input), processed (*untouched, input));
+    ASSERT_TRUE (sameSamples (processed (*engine, input), processed (*untouched, input)));
 }
 
 TEST (VornhaleBlockDriver, OnlyTheFirstTwoChannelsOfAWideBufferChange)
@@ -133,10 +126,7 @@ TEST (VornhaleMix, MixZeroIsExactlyTheDryInputDelayedByTheLatency)
         const auto input = noiseBuffer (channels, 1500, 4);
         const auto output = processed (*engine, input);
 
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < 1500; ++i)
-                ASSERT_EQ (output.getSample (c, i), i >= latency ? input.getSample (c, i - latency) : 0.0f)
-                    << "channels " << channels << ", sample " << i;
+        ASSERT_TRUE (sameSamples (output, delayedCopy (input, latency))) << "channels " << channels;
     }
 }
 

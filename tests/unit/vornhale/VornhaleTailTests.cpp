@@ -1,10 +1,9 @@
 #include "VornhaleTestSupport.h"
+#include "../../common/RingAfterABurst.h"
 
 #include "products/vornhale/engine/TailEstimate.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 // Each mode's own tail, worked out from its slowest resonances, against the ring the engine really
 // makes at the knob settings that ring longest, after a loud burst.
@@ -19,31 +18,7 @@ double ringAfterABurst (int modeIndex, double sampleRate)
     engine->setParameter (arc, 0.5f);
     engine->setParameter (mix, 1.0f);
 
-    const int burstLength = (int) (0.3 * sampleRate);
-    const int totalLength = burstLength + (int) (6.0 * sampleRate);
-    const auto floor = juce::Decibels::decibelsToGain (-90.0f);
-    juce::Random random (11);
-    juce::AudioBuffer<float> block (2, 512);
-    int lastAudible = 0;
-
-    for (int start = 0; start < totalLength; start += 512)
-    {
-        for (int sample = 0; sample < 512; ++sample)
-        {
-            const auto x = start + sample < burstLength ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
-            block.setSample (0, sample, x);
-            block.setSample (1, sample, x);
-        }
-
-        engine->process (block);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int sample = 0; sample < 512; ++sample)
-                if (std::abs (block.getSample (channel, sample)) > floor)
-                    lastAudible = std::max (lastAudible, start + sample);
-    }
-
-    return (lastAudible - burstLength) / sampleRate;
+    return secondsOfRingAfterABurst (sampleRate, 512, 11, [&] (juce::AudioBuffer<float>& block) { engine->process (block); });
 }
 
 TEST (VornhaleTail, EachModesFigureCoversItsRingAndIsNotTwiceIt)

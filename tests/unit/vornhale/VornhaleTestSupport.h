@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../common/TestSignals.h"
 #include "products/vornhale/engine/CoilStage.h"
 #include "products/vornhale/model/CoilTuning.h"
 #include "products/vornhale/engine/VornhaleDSP.h"
@@ -12,17 +13,6 @@
 namespace vornhale_test
 {
 using namespace VornhaleParameter;
-
-// White noise at the given peak level, the same for the same seed.
-inline juce::AudioBuffer<float> noiseBuffer (int numChannels, int numSamples, int seed, float level = 0.8f)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random (seed);
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, level * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
-}
 
 // An engine prepared with the given controls already stored, as the processor would leave it.
 inline std::unique_ptr<VornhaleDSP> makePreparedEngine (double sampleRate, int blockSize, int modeIndex,
