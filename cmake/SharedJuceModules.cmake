@@ -72,5 +72,36 @@ set(shared_modules juce_core juce_events juce_data_structures juce_graphics juce
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND shared_modules juce_gui_basics)
 endif()
-pedal_add_juce_module_library(pedal_juce_shared ${shared_modules})
-target_compile_definitions(pedal_juce_shared PRIVATE ${VORNHALE_JUCE_DEFINITIONS})
+
+# The sanitizer builds test our code, not JUCE's: they link the release build's objects of these
+# modules, as they link its hosting library, instead of compiling the largest part of JUCE once more
+# under each sanitizer. The release build lists its objects in pedal_juce_shared.objects. The
+# modules named in VORNHALE_JUCE_SHARED_INSTRUMENTED are compiled all the same: ThreadSanitizer
+# must see every thread start, wait and reference count that orders our code's accesses, and JUCE
+# keeps those in its core, events and data structures.
+set(VORNHALE_JUCE_SHARED_OBJECTS "" CACHE FILEPATH
+    "The list of the shared JUCE modules' object files that a release build folder of this project wrote, linked instead of compiling them")
+set(VORNHALE_JUCE_SHARED_INSTRUMENTED "" CACHE STRING
+    "With VORNHALE_JUCE_SHARED_OBJECTS: the shared JUCE modules to compile here all the same")
+if(VORNHALE_JUCE_SHARED_OBJECTS)
+    if(NOT EXISTS "${VORNHALE_JUCE_SHARED_OBJECTS}")
+        message(FATAL_ERROR "VORNHALE_JUCE_SHARED_OBJECTS: no such file: ${VORNHALE_JUCE_SHARED_OBJECTS}")
+    endif()
+    file(STRINGS "${VORNHALE_JUCE_SHARED_OBJECTS}" shared_objects)
+    add_library(pedal_juce_shared INTERFACE)
+    set_target_properties(pedal_juce_shared PROPERTIES PEDAL_JUCE_MODULES "${shared_modules}")
+    if(VORNHALE_JUCE_SHARED_INSTRUMENTED)
+        foreach(module IN LISTS VORNHALE_JUCE_SHARED_INSTRUMENTED)
+            list(FILTER shared_objects EXCLUDE REGEX "/modules/${module}/")
+        endforeach()
+        pedal_add_juce_module_library(pedal_juce_shared_instrumented ${VORNHALE_JUCE_SHARED_INSTRUMENTED})
+        target_compile_definitions(pedal_juce_shared_instrumented PRIVATE ${VORNHALE_JUCE_DEFINITIONS})
+        list(APPEND shared_objects $<TARGET_OBJECTS:pedal_juce_shared_instrumented>)
+    endif()
+    target_sources(pedal_juce_shared INTERFACE ${shared_objects})
+else()
+    pedal_add_juce_module_library(pedal_juce_shared ${shared_modules})
+    target_compile_definitions(pedal_juce_shared PRIVATE ${VORNHALE_JUCE_DEFINITIONS})
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/pedal_juce_shared.objects"
+         CONTENT "$<JOIN:$<TARGET_OBJECTS:pedal_juce_shared>,\n>\n")
+endif()
