@@ -9,14 +9,14 @@
 #       VST3_CATEGORIES <categories...>
 #       CLAP_ID <reverse domain id, never changed once published>  CLAP_FEATURES <features...>
 #       DEFINITION_HEADER <header, below source/ or the product's folder>
-#       DEFINITION_FACTORY <function returning the PedalDefinition>
+#       DEFINITION_FACTORY <function returning the pedal::PedalDefinition, with its namespace: vornhale::makeVornhaleDefinition>
 #       SOURCES <the product's sources>  [RESOURCES <pictures, embedded as BinaryData>]
 #       [FORMATS <VST3 LV2 Standalone CLAP>])
 #
 # Besides <Target> (the shared code) and its format targets it makes <Target>_product, the
 # product's own code as a library of sources for host-side tools, which compile it against their
 # own JUCE build, and PedalProduct.h beside the generated entry point, through which a tool makes
-# the product's definition (makeProductDefinition).
+# the product's definition (pedal::makeProductDefinition).
 
 set(PEDAL_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
