@@ -9,7 +9,7 @@
 #       VST3_CATEGORIES <categories...>
 #       CLAP_ID <reverse domain id, never changed once published>  CLAP_FEATURES <features...>
 #       DEFINITION_HEADER <header, below source/ or the product's folder>
-#       DEFINITION_FACTORY <function returning the PedalDefinition>
+#       DEFINITION_FACTORY <function returning the pedal::PedalDefinition, with its namespace: vornhale::makeVornhaleDefinition>
 #       SOURCES <the product's sources>  [RESOURCES <pictures, embedded as BinaryData>]
 #       [FORMATS <VST3 LV2 Standalone CLAP>])
 #
@@ -17,7 +17,7 @@
 # product's own code compiled once, as plug-in code, for the plug-in and for the host-side tools
 # and tests that make the product's definition or run its engine (it uses only the JUCE modules that
 # plug-ins and hosts share, built alike for both); and PedalProduct.h beside the generated entry
-# point, through which a tool makes the product's definition (makeProductDefinition).
+# point, through which a tool makes the product's definition (pedal::makeProductDefinition).
 
 set(PEDAL_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 

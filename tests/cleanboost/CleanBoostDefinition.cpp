@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace cleanboost
+{
 namespace
 {
 constexpr int skinSize = 400;
@@ -11,7 +13,7 @@ constexpr int switchX = 200, switchY = 290, switchRadius = 45;
 // The gain runs from unity to four times (+12 dB) over the knob.
 constexpr float largestExtraGain = 3.0f;
 
-class CleanBoostEngine : public PedalDSP
+class CleanBoostEngine : public pedal::PedalDSP
 {
 public:
     void prepare (double, int) override {}
@@ -55,7 +57,7 @@ const juce::MemoryBlock& skinPicture()
 }
 } // namespace
 
-PedalDefinition makeCleanBoostDefinition()
+pedal::PedalDefinition makeCleanBoostDefinition()
 {
     const auto& skin = skinPicture();
 
@@ -89,3 +91,4 @@ PedalDefinition makeCleanBoostDefinition()
         .factoryPresets = {},
     };
 }
+} // namespace cleanboost

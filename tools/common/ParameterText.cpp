@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace pedal
+{
 namespace ParameterText
 {
 namespace
@@ -82,3 +84,4 @@ std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int h
     return (int) *number;
 }
 } // namespace ParameterText
+} // namespace pedal

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace pedal
+{
 // How the command-line tools spell a parameter's value: a knob as a number from 0 to 1, a stepped
 // parameter (a lever's positions, a footswitch) by the name of a position, in any letter case, or
 // by its number from 0.
@@ -22,3 +24,4 @@ std::optional<float> toNormalised (const juce::AudioProcessorParameter& paramete
 std::optional<double> parseNumber (const juce::String& text);
 std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int highest);
 } // namespace ParameterText
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+namespace pedal
+{
 ReplacingFile::ReplacingFile (const juce::File& targetFile)
     : target (targetFile), temporary (targetFile, juce::TemporaryFile::useHiddenFile)
 {
@@ -26,3 +28,4 @@ juce::Result ReplacingFile::commit()
 
     return juce::Result::ok();
 }
+} // namespace pedal

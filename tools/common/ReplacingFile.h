@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace pedal
+{
 // A file written under a hidden temporary name beside its target and renamed over the target on
 // commit, so that the target never holds a half-written file: a reader sees the old one or the
 // new one. Uncommitted, the temporary file is deleted.
@@ -23,3 +25,4 @@ private:
     juce::File target;
     juce::TemporaryFile temporary;
 };
+} // namespace pedal

@@ -14,6 +14,8 @@
 // Values as the render tool spells them: a knob from 0 to 1, a lever's position or the
 // footswitch by name or by number. The width is kept within the editor's own size limits, and the
 // height follows from it as when a host resizes the window.
+namespace pedal
+{
 namespace
 {
 struct Options
@@ -120,6 +122,7 @@ int run (const Options& options)
     return 0;
 }
 } // namespace
+} // namespace pedal
 
 int main (int argc, char** argv)
 {
@@ -128,7 +131,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto options = parseArguments (arguments);
+    const auto options = pedal::parseArguments (arguments);
 
     if (! options)
     {
@@ -138,5 +141,5 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return run (*options);
+    return pedal::run (*options);
 }

@@ -20,6 +20,8 @@
 // makes each of the three phrases (EBU R128 integrated loudness, in LU) and its highest peak, as
 // a Markdown table ordered from the loudest preset to the quietest. With --write-phrases FOLDER it
 // also writes the three dry phrases there (guitar.wav, bass.wav, drums.wav), to audition presets on.
+namespace pedal
+{
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -69,7 +71,7 @@ juce::String formatChange (double change)
 }
 } // namespace
 
-int main (int argc, char* argv[])
+int reportPresets (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -174,4 +176,10 @@ int main (int argc, char* argv[])
         std::cerr << argv[0] << ": " << error.what() << std::endl;
         return 1;
     }
+}
+} // namespace pedal
+
+int main (int argc, char* argv[])
+{
+    return pedal::reportPresets (argc, argv);
 }

@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-
+namespace pedal
+{
 namespace
 {
 [[noreturn]] void inputError (const juce::File& file, const juce::String& problem)
@@ -136,3 +137,4 @@ void PendingFile::write (const juce::MemoryBlock& bytes)
     if (const auto result = file.write (bytes); result.failed())
         outputError (file.getTarget(), result.getErrorMessage());
 }
+} // namespace pedal

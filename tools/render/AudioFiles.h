@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace pedal
+{
 // An input file opened for reading, checked for what the renderer can take: a WAV, AIFF or FLAC
 // file with one or two channels. Throws RenderError (input) saying what is wrong.
 class AudioInput
@@ -59,3 +61,4 @@ void writeAudio (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>
 // A whole-file write through a PendingFile; it replaces the target.
 void writeWavFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
                    SampleFormat format);
+} // namespace pedal

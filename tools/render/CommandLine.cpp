@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace pedal
+{
 namespace
 {
 constexpr int largestBlockSize = 65536;
@@ -323,3 +325,4 @@ not load, 5 output cannot be written, 130 interrupted.
 )";
     return text;
 }
+} // namespace pedal

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace pedal
+{
 enum class SampleFormat
 {
     int16,
@@ -63,3 +65,4 @@ juce::String usageText();
 
 // The command, its product and the product's version, as help2man and packaging tools read it.
 juce::String versionText();
+} // namespace pedal

@@ -10,6 +10,8 @@
 
 #include <iostream>
 
+namespace pedal
+{
 namespace
 {
 constexpr double demoSampleRate = 48000.0;
@@ -92,3 +94,4 @@ void runDemo (const juce::File& folder, const RenderOptions& options)
                                              + juce::String ((int) tracks.size() - 1) + " factory presets", tracks));
     say ("overview.png: waveforms and spectrograms of the " + juce::String ((int) tracks.size()) + " files");
 }
+} // namespace pedal

@@ -8,6 +8,8 @@
 
 #include <iostream>
 
+namespace pedal
+{
 namespace FactoryPresets
 {
 const PresetSpec* find (const juce::String& name)
@@ -201,3 +203,4 @@ void writeAll (const juce::File& folder, const RenderOptions& options)
     }
 }
 } // namespace FactoryPresets
+} // namespace pedal

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace pedal
+{
 // The product's factory presets as the renderer uses them: by name, as parameter settings, and
 // written out as VST3 or LV2 presets through the plug-in itself.
 namespace FactoryPresets
@@ -31,3 +33,4 @@ juce::File fileIn (const juce::File& folder, const PresetSpec&);
 // preset bundle (the folder should then end in .lv2). Throws RenderError.
 void writeAll (const juce::File& folder, const RenderOptions& options);
 } // namespace FactoryPresets
+} // namespace pedal

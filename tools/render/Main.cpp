@@ -9,6 +9,8 @@
 
 #include <iostream>
 
+namespace pedal
+{
 namespace
 {
 int run (const juce::StringArray& arguments)
@@ -58,13 +60,14 @@ int run (const juce::StringArray& arguments)
     return (int) ExitCode::success;
 }
 } // namespace
+} // namespace pedal
 
 int main (int argc, char* argv[])
 {
     // Hosting a plug-in needs JUCE's message manager, as any host application does; this
     // thread is its message thread.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    installInterruptHandlers();
+    pedal::installInterruptHandlers();
 
     try
     {
@@ -73,9 +76,9 @@ int main (int argc, char* argv[])
         for (int i = 1; i < argc; ++i)
             arguments.add (juce::String::fromUTF8 (argv[i]));
 
-        return run (arguments);
+        return pedal::run (arguments);
     }
-    catch (const RenderError& error)
+    catch (const pedal::RenderError& error)
     {
         std::cerr << PEDAL_COMMAND_NAME ": " << error.what() << std::endl;
         return (int) error.exitCode;
@@ -83,6 +86,6 @@ int main (int argc, char* argv[])
     catch (const std::exception& error)
     {
         std::cerr << PEDAL_COMMAND_NAME ": " << error.what() << std::endl;
-        return (int) ExitCode::failure;
+        return (int) pedal::ExitCode::failure;
     }
 }

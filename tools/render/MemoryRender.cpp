@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace pedal
+{
 juce::AudioBuffer<float> renderInMemory (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                          int blockSize, int latency, int extraSamples)
 {
@@ -31,3 +33,4 @@ juce::AudioBuffer<float> renderInMemory (juce::AudioPluginInstance& plugin, cons
 
     return output;
 }
+} // namespace pedal

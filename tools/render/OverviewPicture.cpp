@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pedal
+{
 namespace
 {
 constexpr int pictureWidth = 1800;
@@ -214,3 +216,4 @@ void writePng (const juce::File& target, const juce::Image& image)
     }
     pending.commit();
 }
+} // namespace pedal

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace pedal
+{
 struct OverviewTrack
 {
     juce::String title;
@@ -19,3 +21,4 @@ juce::Image drawOverview (const juce::String& title, const std::vector<OverviewT
 
 // Throws RenderError (output) when the picture cannot be written.
 void writePng (const juce::File& target, const juce::Image& image);
+} // namespace pedal

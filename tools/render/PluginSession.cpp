@@ -14,6 +14,8 @@
  #include <unistd.h>
 #endif
 
+namespace pedal
+{
 namespace
 {
 // VST3 gives hosts numeric parameter ids only; the pedals' own ids are their parameter names in
@@ -378,3 +380,4 @@ juce::String PluginSession::describeParameters() const
 
     return text;
 }
+} // namespace pedal

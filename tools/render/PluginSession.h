@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace pedal
+{
 // One plug-in parameter under the name the command line gives it.
 struct NamedParameter
 {
@@ -60,3 +62,4 @@ private:
     int preparedBlockSize = 0;   // 0 until prepared here
     std::vector<NamedParameter> parameters;
 };
+} // namespace pedal

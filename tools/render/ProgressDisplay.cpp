@@ -8,6 +8,8 @@
  #include <unistd.h>
 #endif
 
+namespace pedal
+{
 namespace
 {
 constexpr double momentMs = 300.0;
@@ -50,3 +52,4 @@ void ProgressDisplay::show (double fractionDone, double realTimeFactor)
     std::fprintf (stderr, "\r[%s] %3d%%  %.1fx real time", bar.toRawUTF8(), (int) (fractionDone * 100.0), realTimeFactor);
     std::fflush (stderr);
 }
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace pedal
+{
 // A progress bar on the standard error stream, drawn only when that stream is a terminal and
 // only once a render has run longer than a moment. It wipes its line when it goes.
 class ProgressDisplay
@@ -21,3 +23,4 @@ private:
     double lastDrawnMs = 0.0;
     bool drawn = false;
 };
+} // namespace pedal

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace pedal
+{
 // Exit statuses by kind of failure, so that scripts can tell a typing mistake from a missing file.
 enum class ExitCode
 {
@@ -32,3 +34,4 @@ inline juce::String quoted (const juce::File& file)
 {
     return "'" + file.getFullPathName() + "'";
 }
+} // namespace pedal

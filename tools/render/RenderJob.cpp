@@ -11,6 +11,8 @@
 #include <csignal>
 #include <optional>
 
+namespace pedal
+{
 namespace
 {
 std::atomic<bool> interruptRequested { false };
@@ -258,3 +260,4 @@ void installInterruptHandlers()
     std::signal (SIGINT, requestInterrupt);
     std::signal (SIGTERM, requestInterrupt);
 }
+} // namespace pedal

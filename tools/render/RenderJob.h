@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace pedal
+{
 struct RenderSummary
 {
     juce::File output;
@@ -27,3 +29,4 @@ RenderSummary render (const RenderOptions& options);
 
 // Ctrl-C and termination requests stop a render at the next block, with its files cleaned up.
 void installInterruptHandlers();
+} // namespace pedal

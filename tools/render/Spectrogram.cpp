@@ -7,6 +7,8 @@
 #include <complex>
 #include <numbers>
 
+namespace pedal
+{
 float Spectrogram::loudest() const
 {
     return decibels.empty() ? 0.0f : *std::max_element (decibels.begin(), decibels.end());
@@ -58,3 +60,4 @@ Spectrogram computeSpectrogram (const std::vector<const float*>& channels, int n
 
     return result;
 }
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace pedal
+{
 // Short-time spectrum of a signal: power in decibels per frame and frequency bin, from
 // Hann-windowed frames of 2^fftOrder samples taken every `hop` samples.
 struct Spectrogram
@@ -18,3 +20,4 @@ struct Spectrogram
 // Sums the power of every channel, so that a stereo file shows both sides at once.
 Spectrogram computeSpectrogram (const std::vector<const float*>& channels, int numSamples, double sampleRate,
                                 int fftOrder, int hop);
+} // namespace pedal

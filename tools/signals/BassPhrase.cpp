@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pedal
+{
 namespace
 {
 constexpr juce::int64 bassLineSeed = 0x42617373; // fixed, so the line never changes
@@ -62,3 +64,4 @@ juce::AudioBuffer<float> synthesiseBassPhrase (double sampleRate)
     audio.applyGain (bassLinePeakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
     return audio;
 }
+} // namespace pedal

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace pedal
+{
 namespace
 {
 constexpr juce::int64 demoPhraseSeed = 0x566f726e68616c65; // fixed, so the phrase never changes
@@ -60,3 +62,4 @@ juce::AudioBuffer<float> synthesiseDemoPhrase (double sampleRate)
     audio.applyGain (demoPhrasePeakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
     return audio;
 }
+} // namespace pedal

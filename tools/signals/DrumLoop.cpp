@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pedal
+{
 namespace
 {
 constexpr juce::int64 drumLoopSeed = 0x4472756d; // fixed, so the loop never changes
@@ -97,3 +99,4 @@ juce::AudioBuffer<float> synthesiseDrumLoop (double sampleRate)
     audio.applyGain (drumLoopPeakLevel / std::max (audio.getMagnitude (0, numSamples), 1.0e-9f));
     return audio;
 }
+} // namespace pedal

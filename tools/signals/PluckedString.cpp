@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pedal
+{
 namespace
 {
 constexpr double muteSeconds = 0.06;
@@ -61,3 +63,4 @@ void pluckPhrase (const std::vector<PluckedNote>& notes, float* samples, int num
             samples[i] += string.next (i < release);
     }
 }
+} // namespace pedal

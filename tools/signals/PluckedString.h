@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace pedal
+{
 // One plucked note: when it starts, its pitch, how long the fretting hand holds it before the
 // string is damped, how hard it is picked (0..1) and how long it rings while held (T60).
 struct PluckedNote
@@ -40,3 +42,4 @@ private:
 // Adds each note of a phrase, plucked and damped in turn, to the samples.
 void pluckPhrase (const std::vector<PluckedNote>& notes, float* samples, int numSamples, double sampleRate,
                   juce::Random& random, double pickFraction = 0.2);
+} // namespace pedal

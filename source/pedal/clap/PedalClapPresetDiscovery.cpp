@@ -18,6 +18,8 @@
 // the folder VST3 hosts and the app save them in: a location of the file kind, whose files the host
 // crawls and hands back by path (the factory presets' copies there are left out, as the app does).
 // Compiled into each pedal's CLAP, where CLAP_ID and the JucePlugin_ settings name the pedal.
+namespace pedal
+{
 namespace
 {
 struct DiscoveredPreset
@@ -175,13 +177,14 @@ const clap_preset_discovery_provider* createProvider (const clap_preset_discover
 
 const clap_preset_discovery_factory presetDiscoveryFactory { countProviders, describeProvider, createProvider };
 } // namespace
+} // namespace pedal
 
 // clap-juce-extensions asks here for every factory but the plug-in factory it makes itself.
 const void* JUCE_CALLTYPE clapJuceExtensionCustomFactory (const char* factoryId)
 {
     if (std::strcmp (factoryId, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0
         || std::strcmp (factoryId, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
-        return &presetDiscoveryFactory;
+        return &pedal::presetDiscoveryFactory;
 
     return nullptr;
 }

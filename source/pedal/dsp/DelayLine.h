@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace pedal
+{
 // How a delay line reads between its samples.
 enum class DelayInterpolation
 {
@@ -221,3 +223,4 @@ private:
     int size = 0;
     int writePosition = 0;
 };
+} // namespace pedal

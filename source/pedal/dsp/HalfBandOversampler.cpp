@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+namespace pedal
+{
 namespace
 {
 // One first-order allpass section of a polyphase branch, as JUCE runs it: y = a·x + s, then
@@ -244,3 +246,4 @@ void HalfBandOversampler::processSamplesDown (float* output, int numSamples)
         stages[index].processDown (stages[index - 1].upsampled(), numSamples << index);
     stages.front().processDown (output, numSamples);
 }
+} // namespace pedal

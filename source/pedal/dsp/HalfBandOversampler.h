@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace pedal
+{
 // Oversamples one channel by 2^numStages through cascaded half-band polyphase IIR stages: the
 // filters that juce::dsp::Oversampling designs for filterHalfBandPolyphaseIIR at maximum quality,
 // run with the same arithmetic in the same order, so that its output is JUCE's sample for sample.
@@ -43,3 +45,4 @@ private:
     std::vector<Stage> stages;
     float latency = 0.0f;
 };
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace pedal
+{
 void LatencyDelay::prepare (int numChannels, int newDelaySamples)
 {
     delaySamples = std::max (0, newDelaySamples);
@@ -36,3 +38,4 @@ void LatencyDelay::process (const juce::AudioBuffer<float>& input, int startSamp
         }
     }
 }
+} // namespace pedal

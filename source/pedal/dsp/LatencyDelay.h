@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace pedal
+{
 // Delays each channel by a whole number of samples, so that the signal a pedal passes while it is
 // switched off arrives exactly as late as the effect's: the host compensates the plug-in's reported
 // latency either way, and a track that jumped early while the pedal is off would comb against the
@@ -28,3 +30,4 @@ private:
     std::vector<DelayLine<DelayInterpolation::none>> lines;
     int delaySamples = 0;
 };
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace pedal
+{
 // A one-channel state-variable filter in the topology-preserving (trapezoidal) form, second order,
 // Butterworth damping. Its arithmetic is that of JUCE's dsp::StateVariableTPTFilter<float>
 // operation for operation, so it gives the same samples; it is inline and holds its state in
@@ -53,3 +55,4 @@ private:
     float g = 0.0f, h = 0.0f, r2 = 0.0f;
     float s1 = 0.0f, s2 = 0.0f;
 };
+} // namespace pedal

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pedal
+{
 void SwitchCrossfade::prepare (int fadeSamples, int warmUpSamples)
 {
     fadeLength = std::max (1, fadeSamples);
@@ -80,3 +82,4 @@ void SwitchCrossfade::apply (juce::AudioBuffer<float>& wet, int startSample, con
     if (! target && fadePosition == 0)
         running = false;
 }
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace pedal
+{
 // Switches a pedal's effect in and out without a click: on every change the output fades between
 // the effect and the latency-aligned dry signal. The blend is linear, dry + g·(effect − dry),
 // rather than equal-power: the effect carries the same delayed dry signal wherever its mix is
@@ -39,3 +41,4 @@ private:
     bool running = true;
     bool snapAtNextBlock = true;
 };
+} // namespace pedal

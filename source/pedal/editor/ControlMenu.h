@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace pedal
+{
 // A menu a control of the skin may offer on a right-click (the app offers MIDI learning there).
 // While it is offered, a right-click opens it and works the control no further; without it, the
 // control takes every click as it always has.
@@ -23,3 +25,4 @@ struct ControlMenu
         return true;
     }
 };
+} // namespace pedal

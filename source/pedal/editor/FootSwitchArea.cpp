@@ -1,5 +1,7 @@
 #include "FootSwitchArea.h"
 
+namespace pedal
+{
 FootSwitchArea::FootSwitchArea() = default;
 
 FootSwitchArea::~FootSwitchArea() = default;
@@ -21,3 +23,4 @@ void FootSwitchArea::mouseUp (const juce::MouseEvent& event)
     if (onClick)
         onClick();
 }
+} // namespace pedal

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace pedal
+{
 // An invisible click area over the photographed footswitch. The skin paints what changes (the LED),
 // so this only reports completed clicks.
 class FootSwitchArea : public juce::Component
@@ -23,3 +25,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootSwitchArea)
 };
+} // namespace pedal

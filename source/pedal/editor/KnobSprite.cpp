@@ -1,5 +1,7 @@
 #include "KnobSprite.h"
 
+namespace pedal
+{
 namespace
 {
 // Pixels of vertical mouse travel for the whole range, the same at every window size.
@@ -62,3 +64,4 @@ void KnobSprite::mouseUp (const juce::MouseEvent& event)
     if (! menu.takes (event))
         juce::Slider::mouseUp (event);
 }
+} // namespace pedal

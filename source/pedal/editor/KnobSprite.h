@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace pedal
+{
 // A rotary knob drawn by turning its own circle of the skin photograph: the picture shows the knob
 // at the middle of its range, so no separate knob artwork is needed.
 class KnobSprite : public juce::Slider
@@ -26,3 +28,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobSprite)
 };
+} // namespace pedal

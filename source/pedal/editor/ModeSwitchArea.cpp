@@ -1,5 +1,7 @@
 #include "ModeSwitchArea.h"
 
+namespace pedal
+{
 ModeSwitchArea::ModeSwitchArea() = default;
 
 ModeSwitchArea::~ModeSwitchArea() = default;
@@ -21,3 +23,4 @@ void ModeSwitchArea::mouseUp (const juce::MouseEvent& event)
     const auto band = (int) (event.position.y / (float) getHeight() * (float) positionCount);
     onPositionChosen (juce::jlimit (0, positionCount - 1, band));
 }
+} // namespace pedal

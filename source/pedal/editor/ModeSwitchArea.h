@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace pedal
+{
 // An invisible click area over the photographed lever, cut into positionCount equal horizontal
 // bands, the top one being position 0. The skin paints the lever itself.
 class ModeSwitchArea : public juce::Component
@@ -24,3 +26,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSwitchArea)
 };
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include "pedal/plugin/PedalPluginProcessor.h"
 
+namespace pedal
+{
 namespace
 {
 constexpr double smallestWidthToOpening = 0.67;
@@ -36,3 +38,4 @@ void PedalPluginEditor::resized()
 {
     skin.setBounds (getLocalBounds());
 }
+} // namespace pedal

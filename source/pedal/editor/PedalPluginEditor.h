@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace pedal
+{
 class PedalPluginProcessor;
 
 // The plug-in window: the pedal's skin, filling a window that keeps the shape of the photograph's
@@ -25,3 +27,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalPluginEditor)
 };
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include "pedal/plugin/ParameterGestures.h"
 
+namespace pedal
+{
 namespace
 {
 // Screen readers announce the controls by the names the host shows for their parameters.
@@ -268,3 +270,4 @@ void PedalSkinComponent::choosePosition (const juce::String& parameterId, int po
     if (auto* parameter = state.getParameter (parameterId))
         ParameterGestures::choosePosition (*parameter, position);
 }
+} // namespace pedal

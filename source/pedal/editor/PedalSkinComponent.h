@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace pedal
+{
 // The pedal photograph scaled to the component, with the controls laid over their pictures. What
 // the photograph cannot show by itself (an unlit LED, the lever's position) is painted from the
 // parameter state, which is why the whole skin repaints on a timer: automation, presets and the
@@ -72,3 +74,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalSkinComponent)
 };
+} // namespace pedal

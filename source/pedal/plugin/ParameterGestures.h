@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace pedal
+{
 // A player's action on a parameter (a click in the editor, a MIDI controller in the app), set as
 // one gesture, so that a host records it as one change.
 namespace ParameterGestures
@@ -24,3 +26,4 @@ inline void choosePosition (juce::RangedAudioParameter& parameter, int position)
     set (parameter, parameter.convertTo0to1 ((float) position));
 }
 } // namespace ParameterGestures
+} // namespace pedal

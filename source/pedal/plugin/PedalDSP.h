@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace pedal
+{
 // The effect engine behind a pedal. The processor feeds it every parameter by its position in the
 // definition's parameter list at the start of each block, then lets it process the block in place.
 class PedalDSP
@@ -31,3 +33,4 @@ public:
     // keep processing this long, so it must not fall short of the real decay.
     virtual double getTailSeconds() const = 0;
 };
+} // namespace pedal

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace pedal
+{
 // The pedal's photograph and where its controls are on it: everything the editor draws and places.
 struct PedalSkin
 {
@@ -33,3 +35,4 @@ struct PedalDefinition
     std::function<std::unique_ptr<PedalDSP>()> createEngine;
     std::vector<PresetSpec> factoryPresets;
 };
+} // namespace pedal

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace pedal
+{
 namespace
 {
 const juce::Identifier stateType { "STATE" };
@@ -252,3 +254,4 @@ bool PedalPluginProcessor::restoreState (const void* data, int sizeInBytes)
     parameterState.replaceState (tree);
     return true;
 }
+} // namespace pedal

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace pedal
+{
 // The host-facing processor of any pedal: its parameters come from the definition, its sound from
 // the definition's engine, and its footswitch parameter switches that engine in and out.
 class PedalPluginProcessor : public juce::AudioProcessor,
@@ -89,3 +91,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalPluginProcessor)
 };
+} // namespace pedal

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace pedal
+{
 namespace PedalPresetFile
 {
 namespace
@@ -215,3 +217,4 @@ std::optional<Contents> load (const juce::File& file, const juce::String& classI
     return contents;
 }
 } // namespace PedalPresetFile
+} // namespace pedal

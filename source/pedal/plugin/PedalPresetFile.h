@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace pedal
+{
 // A VST3 preset file, read and written without a VST3 host: the plug-in's state in chunks listed
 // at the file's end, and its meta-information, an XML list of attributes ("Name",
 // "MusicalCategory", "PlugInName", "PlugInCategory", ...) that hosts which group presets by
@@ -44,3 +46,4 @@ bool isUserPreset (const juce::File&, const std::vector<PresetSpec>& factoryPres
 // is not one, or (when `classId` is given) is another plug-in's.
 std::optional<Contents> load (const juce::File&, const juce::String& classId = {});
 } // namespace PedalPresetFile
+} // namespace pedal

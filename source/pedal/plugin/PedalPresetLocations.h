@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace pedal
+{
 // Where a pedal's VST3 presets live and whose they are, for the code of a pedal's own forms (the
 // app, the CLAP): it reads the pedal's JucePlugin_ settings, so it is included only where a
 // pedal's target defines them.
@@ -26,3 +28,4 @@ inline juce::File userFolder()
         .getChildFile (JucePlugin_Name);
 }
 } // namespace PedalPresetLocations
+} // namespace pedal

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace pedal
+{
 // Positions and sizes are in pixels of the skin picture: origin at its top-left corner, y down.
 
 struct SkinRectangle
@@ -71,3 +73,4 @@ struct PresetSpec
     juce::String listenFor;
     bool inDemo = false;
 };
+} // namespace pedal

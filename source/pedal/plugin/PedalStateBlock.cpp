@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+namespace pedal
+{
 namespace PedalStateBlock
 {
 namespace
@@ -137,3 +139,4 @@ std::optional<std::vector<juce::var>> read (const void* data, int sizeInBytes, c
     return result;
 }
 } // namespace PedalStateBlock
+} // namespace pedal

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace pedal
+{
 // A stored state is applied only when it is whole. JUCE's binary XML reader quietly parses what
 // is left of a truncated text, reads past the end of a text that is not valid UTF-8 and loops for
 // ever on a processing instruction followed by text inside an element, and JUCE's parameter state
@@ -31,3 +33,4 @@ struct StoredParameter
 std::optional<std::vector<juce::var>> read (const void* data, int sizeInBytes, const juce::Identifier& stateType,
                                             const std::vector<StoredParameter>& parameters);
 } // namespace PedalStateBlock
+} // namespace pedal

@@ -3,7 +3,11 @@
 #if JUCE_LINUX || JUCE_BSD
  #include <jack/jack.h>
  #include <jack/midiport.h>
+#endif
 
+namespace pedal
+{
+#if JUCE_LINUX || JUCE_BSD
 // The few calls this client makes, looked up in the library that the JACK server in use provides.
 struct JackMidiInput::Library
 {
@@ -89,3 +93,4 @@ JackMidiInput::~JackMidiInput() = default;
 int JackMidiInput::process (std::uint32_t, void*) { return 0; }
 
 #endif
+} // namespace pedal

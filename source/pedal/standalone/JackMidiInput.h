@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace pedal
+{
 // A JACK client of the app's own with one MIDI input port, so that a foot controller on a JACK
 // system reaches the app without a bridge to ALSA. What arrives goes into the queue from JACK's
 // process thread. JACK's library is opened at run time, as JUCE opens it for the audio, so that
@@ -29,3 +31,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (JackMidiInput)
 };
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace pedal
+{
 void MidiBindings::bind (const juce::String& target, int controllerToBind)
 {
     const auto controller = juce::jlimit (0, 127, controllerToBind);
@@ -70,3 +72,4 @@ MidiBindings MidiBindings::fromText (const juce::String& text, const juce::Strin
     }
     return read;
 }
+} // namespace pedal

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace pedal
+{
 // Which MIDI controller (CC number, on any channel) works which of the app's controls: one of the
 // pedal's parameters, or stepping to the next or the previous preset. A controller works one
 // target and a target follows one controller, so binding a controller that already works another
@@ -62,3 +64,4 @@ inline bool isLearnable (int controller) { return controller != 0 && controller 
 inline bool isHeld (int value) { return value >= 64; }
 inline bool isPress (int previousValue, int value) { return ! isHeld (previousValue) && isHeld (value); }
 } // namespace MidiControllerValue
+} // namespace pedal

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace pedal
+{
 namespace
 {
 // Often enough that a stomp feels immediate, far apart enough to cost nothing.
@@ -175,3 +177,4 @@ void MidiControl::changed()
     if (onChange)
         onChange();
 }
+} // namespace pedal

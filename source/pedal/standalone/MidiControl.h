@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace pedal
+{
 class PedalPluginProcessor;
 
 // The app played from a MIDI foot controller. Controllers (CC) work the pedal's knobs, lever and
@@ -78,3 +80,4 @@ private:
     MidiControlQueue fromMidiInputs, fromJack;
     std::unique_ptr<JackMidiInput> jack;
 };
+} // namespace pedal

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace pedal
+{
 // A controller or program change as it came in: the status byte (with its channel) and the two
 // data bytes (a program change has one).
 struct MidiControlMessage
@@ -67,3 +69,4 @@ private:
     juce::AbstractFifo fifo { capacity };
     std::array<MidiControlMessage, capacity> ring {};
 };
+} // namespace pedal

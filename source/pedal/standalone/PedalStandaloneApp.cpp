@@ -3,6 +3,8 @@
 #include <csignal>
 #include <iostream>
 
+namespace pedal
+{
 namespace
 {
 // The signal handler only records the request; the message thread acts on it.
@@ -143,3 +145,4 @@ void PedalStandaloneApp::shutdown()
     if (settings.file != nullptr)
         settings.file->saveIfNeeded();
 }
+} // namespace pedal

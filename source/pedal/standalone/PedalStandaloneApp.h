@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace pedal
+{
 // The pedal as an app of its own: the plug-in in JUCE's standalone holder, played through the
 // audio device chosen in its settings, in a PedalStandaloneWindow. Everything the player sets (the
 // pedal's controls, the audio device, unmuting the input) is kept in the settings file as it
@@ -34,3 +36,4 @@ private:
     std::unique_ptr<PedalStandaloneWindow> window;
     int ticksSinceSaving = 0;
 };
+} // namespace pedal

@@ -8,6 +8,8 @@
 #include "pedal/plugin/PedalPluginProcessor.h"
 #include "pedal/plugin/PedalPresetLocations.h"
 
+namespace pedal
+{
 namespace
 {
 constexpr int stripHeight = 34;
@@ -291,3 +293,4 @@ void PedalStandaloneWindow::closeButtonPressed()
 {
     juce::JUCEApplication::quit();
 }
+} // namespace pedal

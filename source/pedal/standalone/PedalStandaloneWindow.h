@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace pedal
+{
 // The standalone app's window: the pedal's editor under a strip that names the audio device and
 // opens the audio settings, and, where something needs the player's attention, a bar that says
 // what and offers the one action that mends it: the input is muted (to keep speakers from feeding
@@ -22,3 +24,4 @@ private:
     class Content;
     std::unique_ptr<Content> content;
 };
+} // namespace pedal

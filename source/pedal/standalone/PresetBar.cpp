@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace pedal
+{
 namespace
 {
 const juce::Colour barColour (0xff23262d);
@@ -323,3 +325,4 @@ std::vector<float> PresetBar::currentValues() const
         values.push_back (parameter->getValue());
     return values;
 }
+} // namespace pedal

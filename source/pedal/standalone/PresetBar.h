@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace pedal
+{
 class PedalPluginProcessor;
 
 // The app's preset bar, above the pedal: the chosen preset's name, marked once a control has moved
@@ -65,3 +67,4 @@ private:
     juce::Label noticeText;
     juce::TextButton noticeButton;
 };
+} // namespace pedal

@@ -2,6 +2,8 @@
 
 #include "pedal/plugin/PedalPresetFile.h"
 
+namespace pedal
+{
 namespace
 {
 const juce::String controlCharacters = []
@@ -115,3 +117,4 @@ std::optional<juce::MemoryBlock> PresetLibrary::stateOf (const Entry& entry) con
     const auto contents = PedalPresetFile::load (entry.file, classId);
     return contents.has_value() ? std::optional<juce::MemoryBlock> (contents->state) : std::nullopt;
 }
+} // namespace pedal

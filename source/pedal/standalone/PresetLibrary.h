@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace pedal
+{
 // The presets the app offers: the factory presets, grouped by category in the definition's order,
 // then the user's own. The user's are the .vstpreset files in the folder VST3 hosts read and write
 // presets in, other than the files named after factory presets: those are the factory presets'
@@ -56,3 +58,4 @@ private:
     juce::File folder;
     std::vector<Entry> entries;
 };
+} // namespace pedal

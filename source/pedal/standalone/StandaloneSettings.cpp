@@ -1,5 +1,7 @@
 #include "StandaloneSettings.h"
 
+namespace pedal
+{
 StandaloneSettings openStandaloneSettings (const juce::String& applicationName)
 {
     juce::PropertiesFile::Options options;
@@ -25,3 +27,4 @@ StandaloneSettings openStandaloneSettings (const juce::String& applicationName)
 
     return settings;
 }
+} // namespace pedal

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace pedal
+{
 // The standalone app's settings file (audio device, input muting, the pedal's state, the window's
 // place). A file that cannot be read is set aside beside itself, never overwritten, and the app
 // starts from defaults.
@@ -14,3 +16,4 @@ struct StandaloneSettings
 };
 
 StandaloneSettings openStandaloneSettings (const juce::String& applicationName);
+} // namespace pedal

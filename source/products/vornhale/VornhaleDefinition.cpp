@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace vornhale
+{
 namespace
 {
 using namespace VornhaleParameter;
@@ -17,21 +19,21 @@ constexpr float knobSweepDegrees = 300.0f;
 // The knobs' centres on the photograph, left to right along the top row.
 constexpr std::int32_t knobRowY = 209;
 
-KnobSpec knob (const char* parameterId, std::int32_t centreX)
+pedal::KnobSpec knob (const char* parameterId, std::int32_t centreX)
 {
     return { .parameterId = parameterId, .centreX = centreX, .centreY = knobRowY,
              .sweepDegrees = knobSweepDegrees, .angleOffsetDegrees = 0.0f };
 }
 
-ParameterSpec knobParameter (const char* id, const char* name)
+pedal::ParameterSpec knobParameter (const char* id, const char* name)
 {
     return { .id = id, .name = name, .defaultValue = 0.5f, .isToggle = false, .choices = {} };
 }
 
 // The parameters by slot, so that the host's order is the engine's.
-std::vector<ParameterSpec> parameterList()
+std::vector<pedal::ParameterSpec> parameterList()
 {
-    std::array<ParameterSpec, count> bySlot;
+    std::array<pedal::ParameterSpec, count> bySlot;
     bySlot[field] = knobParameter ("field", "Field");
     bySlot[arc] = knobParameter ("arc", "Arc");
     bySlot[frequency] = knobParameter ("frequency", "Frequency");
@@ -43,7 +45,7 @@ std::vector<ParameterSpec> parameterList()
 }
 } // namespace
 
-PedalDefinition makeVornhaleDefinition()
+pedal::PedalDefinition makeVornhaleDefinition()
 {
     return {
         .key = "vornhale",
@@ -79,3 +81,4 @@ PedalDefinition makeVornhaleDefinition()
         .factoryPresets = makeVornhaleFactoryPresets(),
     };
 }
+} // namespace vornhale

@@ -2,4 +2,7 @@
 
 #include "pedal/plugin/PedalDefinition.h"
 
-PedalDefinition makeVornhaleDefinition();
+namespace vornhale
+{
+pedal::PedalDefinition makeVornhaleDefinition();
+} // namespace vornhale

@@ -2,6 +2,8 @@
 
 #include "VornhaleParameters.h"
 
+namespace vornhale
+{
 namespace
 {
 struct Row
@@ -57,9 +59,9 @@ constexpr Row rows[] = {
 };
 } // namespace
 
-std::vector<PresetSpec> makeVornhaleFactoryPresets()
+std::vector<pedal::PresetSpec> makeVornhaleFactoryPresets()
 {
-    std::vector<PresetSpec> presets;
+    std::vector<pedal::PresetSpec> presets;
 
     for (const auto& row : rows)
     {
@@ -77,3 +79,4 @@ std::vector<PresetSpec> makeVornhaleFactoryPresets()
 
     return presets;
 }
+} // namespace vornhale

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace vornhale
+{
 // The pedal's parameters in host order. The definition lists them in this order, and the engine
 // receives each one's value at its slot.
 namespace VornhaleParameter
@@ -36,3 +38,4 @@ enum Position : int
 
 inline constexpr std::array<const char*, count> names { "Coil", "Tower", "Wardenclyffe" };
 } // namespace VornhaleMode
+} // namespace vornhale

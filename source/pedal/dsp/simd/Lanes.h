@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace pedal
+{
 // The instruction set the lanes run on: SSE2 where the processor has it (the x86-64 baseline),
 // scalars elsewhere, or everywhere when PEDAL_SCALAR_LANES is defined to 1 (a build that checks
 // the vector sets against the scalar one end to end). Another instruction set is one more file
@@ -141,3 +143,4 @@ using DoublePair = LanePair<double>;
 using FloatPair = LanePair<float>;
 using FloatQuad = LaneQuad<float>;
 using IntQuad = LaneQuad<std::int32_t>;
+} // namespace pedal

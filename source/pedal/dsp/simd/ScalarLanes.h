@@ -6,6 +6,8 @@
 #include <limits>
 #include <type_traits>
 
+namespace pedal
+{
 // The lane operations (see Lanes.h) on plain scalars, one after another: for processors without a
 // vector instruction set of ours, and for builds made to check that the vector sets' output is the
 // scalar code's, bit for bit (PEDAL_SCALAR_LANES). Where the scalar expression leaves a result
@@ -173,3 +175,4 @@ struct ScalarLanes
         }
     };
 };
+} // namespace pedal

@@ -12,6 +12,8 @@
 #if PEDAL_HAS_SSE2
     #include <cstdint>
 
+namespace pedal
+{
 // The lane operations (see Lanes.h) on SSE2 registers: doubles fill a register two at a time,
 // floats and 32-bit integers four at a time, and a pair of floats takes the low two of four lanes.
 // A mask holds all ones in a lane where a comparison held and zeros elsewhere.
@@ -149,4 +151,5 @@ struct Sse2Lanes::Operations<std::int32_t, 4>
     static bool any (Mask m) noexcept { return _mm_movemask_ps (_mm_castsi128_ps (m)) != 0; }
     static Register select (Mask m, Register ifSet, Register ifClear) noexcept { return _mm_or_si128 (_mm_and_si128 (m, ifSet), _mm_andnot_si128 (m, ifClear)); }
 };
+} // namespace pedal
 #endif

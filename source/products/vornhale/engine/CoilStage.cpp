@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vornhale
+{
 namespace
 {
 // Full-scale audio charges the primary to 30 kV. A primary voltage past a gigavolt is a runaway
@@ -157,3 +159,4 @@ int CoilStage::runCircuit (float* upsampled, int runStart, int runEnd, int numHo
         *voicing = filters;
     return voicedUpTo;
 }
+} // namespace vornhale

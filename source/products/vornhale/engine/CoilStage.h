@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vornhale
+{
 // The coil runs at four times the host rate: two cascaded 2x half-band stages.
 inline constexpr int coilOversamplingStages = 2;
 inline constexpr int coilOversamplingFactor = 1 << coilOversamplingStages;
@@ -79,3 +81,4 @@ private:
     std::uint32_t noise = noiseSeed;
     float activity = 0.0f;
 };
+} // namespace vornhale

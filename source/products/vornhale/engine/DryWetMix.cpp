@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vornhale
+{
 namespace
 {
 // A mono output takes the wet pair's sum at this gain, which keeps uncorrelated sides' power.
@@ -47,3 +49,4 @@ void DryWetMix::process (const std::array<float*, 2>& channels, int numChannels,
         }
     }
 }
+} // namespace vornhale

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace vornhale
+{
 // The dry input, delayed to line up with the wet pair, crossfaded with it at equal power by the
 // mix knob.
 class DryWetMix
@@ -27,6 +29,7 @@ public:
                   const float* mixRamp, int numSamples) const;
 
 private:
-    LatencyDelay dryDelay;
+    pedal::LatencyDelay dryDelay;
     juce::AudioBuffer<float> delayedDry;
 };
+} // namespace vornhale

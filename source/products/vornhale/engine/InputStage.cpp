@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace vornhale
+{
 namespace
 {
 constexpr float inputHighPassHz = 60.0f;
@@ -21,7 +23,7 @@ void InputStage::reset()
 void InputStage::process (const std::array<float*, 2>& channels, int numChannels, int numSamples, float* mono)
 {
     const float channelScale = 1.0f / (float) numChannels;
-    StateVariableFilter filter = highPass;
+    pedal::StateVariableFilter filter = highPass;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -40,3 +42,4 @@ void InputStage::process (const std::array<float*, 2>& channels, int numChannels
 
     highPass = filter;
 }
+} // namespace vornhale

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace vornhale
+{
 // The pedal's input: non-finite samples from upstream enter as silence, and the channels' mean,
 // through a 60 Hz high-pass that keeps rumble out of the coil, is the mono signal the coil hears.
 class InputStage
@@ -17,5 +19,6 @@ public:
     void process (const std::array<float*, 2>& channels, int numChannels, int numSamples, float* mono);
 
 private:
-    StateVariableFilter highPass;
+    pedal::StateVariableFilter highPass;
 };
+} // namespace vornhale

@@ -1,5 +1,7 @@
 #include "KnobRamps.h"
 
+namespace vornhale
+{
 namespace
 {
 // Ramp lengths in seconds of the five knobs, by parameter slot.
@@ -43,3 +45,4 @@ void KnobRamps::advance (int numSamples)
         smoothers[knob] = smoother;
     }
 }
+} // namespace vornhale

@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+namespace vornhale
+{
 // The five knobs' glides: a knob turned moves to its new value over a few tens of milliseconds
 // instead of jumping, one value per host sample, written out a block at a time for the stages.
 class KnobRamps
@@ -33,3 +35,4 @@ private:
     std::array<std::vector<float>, VornhaleParameter::knobCount> ramps;
     bool firstBlock = true;
 };
+} // namespace vornhale

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace vornhale
+{
 namespace
 {
 constexpr float crossoverHz = 800.0f;
@@ -111,7 +113,7 @@ void RotaryStage::processTile (const float* x, const float* field, float* left, 
 
 void RotaryStage::splitAndSpin (const float* x, float* lows, float* highs, double (&phases)[2][tile], int numSamples)
 {
-    StateVariableFilter lowPass = crossover;
+    pedal::StateVariableFilter lowPass = crossover;
     Rotor trebleRotor = treble, bassRotor = bass;
     const double dt = 1.0 / sampleRate;
     const double trebleTarget = syncFrequency;
@@ -194,3 +196,4 @@ void RotaryStage::hear (const float* lows, const float* highs, const PickupPaths
         }
     }
 }
+} // namespace vornhale

@@ -5,6 +5,8 @@
 #include "products/vornhale/model/ModeSettings.h"
 #include "products/vornhale/model/Rotor.h"
 
+namespace vornhale
+{
 // The two-rotor rotary speaker: an 800 Hz crossover feeds a light treble element and a heavy bass
 // drum, spun by induction motors toward a synchronous frequency that follows the coil's; two
 // pickups 40° either side of the axis hear each element with its Doppler delay and its radiation
@@ -32,7 +34,7 @@ public:
     double synchronousFrequency() const noexcept { return syncFrequency; }
 
 private:
-    using RotorRing = DelayLine<DelayInterpolation::catmullRom>;
+    using RotorRing = pedal::DelayLine<pedal::DelayInterpolation::catmullRom>;
 
     // Longest run of samples the stage takes at a time.
     static constexpr int tile = 64;
@@ -58,7 +60,7 @@ private:
 
     double sampleRate = 44100.0;
     int baseDelay = 30;
-    StateVariableFilter crossover;
+    pedal::StateVariableFilter crossover;
     Rotor treble;
     Rotor bass;
     RotorRing trebleRing;
@@ -69,3 +71,4 @@ private:
     double syncSourceFrequency = 0.0;
     const ModeSettings* syncSourceMode = nullptr;
 };
+} // namespace vornhale

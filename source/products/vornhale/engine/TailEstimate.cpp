@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <limits>
 
+namespace vornhale
+{
 namespace
 {
 // The effect's tail ends where its output has fallen this far below its loudest: hosts take a
@@ -75,3 +77,4 @@ double tailSecondsInMode (const ModeSettings& mode, double latencySeconds)
     const double depthNepers = tailDepthDecibels / 20.0 * std::log (10.0);
     return seriesDecaySeconds (slowestCoilDecayRate (mode), slowestResonatorDecayRate (mode), depthNepers) + latencySeconds;
 }
+} // namespace vornhale

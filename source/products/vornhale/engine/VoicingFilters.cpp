@@ -1,5 +1,7 @@
 #include "VoicingFilters.h"
 
+namespace vornhale
+{
 namespace
 {
 constexpr float voicingLowPassHz = 9000.0f;
@@ -27,3 +29,4 @@ void VoicingFilters::process (float* samples, int numSamples)
 
     *this = filters;
 }
+} // namespace vornhale

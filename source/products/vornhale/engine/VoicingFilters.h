@@ -2,6 +2,8 @@
 
 #include "pedal/dsp/StateVariableFilter.h"
 
+namespace vornhale
+{
 // The band the saturated coil speaks in, at the oversampled rate: a 9 kHz low-pass takes the
 // spark's hiss off the top and a 25 Hz high-pass keeps the primary's charge from reaching the
 // output as an offset.
@@ -18,6 +20,7 @@ public:
     float voice (float x) noexcept { return highPass.processHighPass (lowPass.processLowPass (x)); }
 
 private:
-    StateVariableFilter lowPass;
-    StateVariableFilter highPass;
+    pedal::StateVariableFilter lowPass;
+    pedal::StateVariableFilter highPass;
 };
+} // namespace vornhale

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace vornhale
+{
 VornhaleDSP::VornhaleDSP()
     : oversampling (coilOversamplingStages)
 {
@@ -108,3 +110,4 @@ void VornhaleDSP::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     rotary.process (mono.data(), knobs.ramp (VornhaleParameter::field), left, right, numSamples, mode, coil.circuit().coilFrequency);
     dryWet.process (channels, numChannels, left, right, knobs.ramp (VornhaleParameter::mix), numSamples);
 }
+} // namespace vornhale

@@ -17,11 +17,13 @@
 #include <array>
 #include <vector>
 
+namespace vornhale
+{
 // The Vornhale effect: the input charges a simulated spark-gap coil at four times the host rate,
 // the coil's voltages are saturated with spark crackle and voiced, Schumann resonators ring in the
 // Wardenclyffe mode, and a two-rotor Doppler stage makes a moving stereo pair that is mixed with
 // the latency-aligned dry signal. This class wires the stages together.
-class VornhaleDSP : public PedalDSP
+class VornhaleDSP : public pedal::PedalDSP
 {
 public:
     VornhaleDSP();
@@ -45,7 +47,7 @@ private:
     int blockSize = 512;
     KnobRamps knobs;
     InputStage input;
-    HalfBandOversampler oversampling;
+    pedal::HalfBandOversampler oversampling;
     CoilStage coil;
     VoicingFilters voicing;
     ResonatorBank resonators;
@@ -58,3 +60,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (VornhaleDSP)
 };
+} // namespace vornhale

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vornhale
+{
 namespace
 {
 // The arc goes out once its current falls below this fraction of the breakdown voltage over the
@@ -91,9 +93,9 @@ void CoilStepper::buildOpenGapMap()
         const auto unit = unitStep<false> (firstOuter + column, 0.0);
 
         for (int pair = 0; pair < 2; ++pair)
-            openGapMap.outer[pair][column] = DoublePair::of (unit.next[firstOuter + 2 * pair], unit.next[firstOuter + 2 * pair + 1]);
-        openGapMap.topAtProbes[0][column] = DoublePair::of (unit.topAtProbes[0], unit.topAtProbes[1]);
-        openGapMap.topAtProbes[1][column] = DoublePair::of (unit.topAtProbes[2], 0.0);
+            openGapMap.outer[pair][column] = pedal::DoublePair::of (unit.next[firstOuter + 2 * pair], unit.next[firstOuter + 2 * pair + 1]);
+        openGapMap.topAtProbes[0][column] = pedal::DoublePair::of (unit.topAtProbes[0], unit.topAtProbes[1]);
+        openGapMap.topAtProbes[1][column] = pedal::DoublePair::of (unit.topAtProbes[2], 0.0);
     }
 
     openGapMapBuilt = true;
@@ -106,9 +108,9 @@ void CoilStepper::buildConductingGapMap()
         const auto unit = unitStep<true> (column, 0.0);
 
         for (int pair = 0; pair < 3; ++pair)
-            conductingGapMap.next[pair][column] = DoublePair::of (unit.next[2 * pair], unit.next[2 * pair + 1]);
-        conductingGapMap.topAtProbes[0][column] = DoublePair::of (unit.topAtProbes[0], unit.topAtProbes[1]);
-        conductingGapMap.topAtProbes[1][column] = DoublePair::of (unit.topAtProbes[2], 0.0);
+            conductingGapMap.next[pair][column] = pedal::DoublePair::of (unit.next[2 * pair], unit.next[2 * pair + 1]);
+        conductingGapMap.topAtProbes[0][column] = pedal::DoublePair::of (unit.topAtProbes[0], unit.topAtProbes[1]);
+        conductingGapMap.topAtProbes[1][column] = pedal::DoublePair::of (unit.topAtProbes[2], 0.0);
     }
 
     conductingGapMapBuilt = true;
@@ -158,3 +160,4 @@ double paschenBreakdownVoltage (double arc)
     const double pd = pressureTorr * std::pow (0.01, arc);
     return b * pd / std::max (0.5, std::log (a * pd) - std::log (std::log (101.0)));
 }
+} // namespace vornhale

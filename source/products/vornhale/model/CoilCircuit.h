@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace vornhale
+{
 // The component values of a spark-gap resonant transformer, in SI units (volts, amperes, farads,
 // henries, ohms): what tuneCoil (CoilTuning.h) sets from the knobs and the mode.
 struct CoilTuning
@@ -130,15 +132,15 @@ private:
     struct OpenGapMap
     {
         double primaryFromPrimary, primaryFromInput;
-        DoublePair outer[2][4];       // rows V2 and I2, then V3 and I3
-        DoublePair topAtProbes[2][4]; // probes two and three, then probe four and a zero row
+        pedal::DoublePair outer[2][4];       // rows V2 and I2, then V3 and I3
+        pedal::DoublePair topAtProbes[2][4]; // probes two and three, then probe four and a zero row
     };
 
     // While the gap conducts all six values are coupled and the input plays no part.
     struct ConductingGapMap
     {
-        DoublePair next[3][6];        // rows V1 and I1, V2 and I2, V3 and I3
-        DoublePair topAtProbes[2][6]; // probes two and three, then probe four and a zero row
+        pedal::DoublePair next[3][6];        // rows V1 and I1, V2 and I2, V3 and I3
+        pedal::DoublePair topAtProbes[2][6]; // probes two and three, then probe four and a zero row
     };
 
     static Point toPoint (const CoilCircuit::State& s);
@@ -192,7 +194,7 @@ private:
     // Whether the top's voltage at a step's start and at its three later probes (in the lanes of
     // the maps' probe rows) stays within the corona threshold, where no corona leaks and the
     // linear map holds.
-    bool topStaysOffCorona (double atStart, DoublePair atProbes2And3, DoublePair atProbe4) const;
+    bool topStaysOffCorona (double atStart, pedal::DoublePair atProbes2And3, pedal::DoublePair atProbe4) const;
 
     // The linear step, when none of the step's probes reaches the corona threshold; false leaves
     // the state as it was.
@@ -330,7 +332,7 @@ inline void CoilStepper::integrateWithCorona (CoilCircuit::State& state, double 
         integrate<conducting, LeakingNode::secondary> (state, inputVoltage);
 }
 
-inline bool CoilStepper::topStaysOffCorona (double atStart, DoublePair atProbes2And3, DoublePair atProbe4) const
+inline bool CoilStepper::topStaysOffCorona (double atStart, pedal::DoublePair atProbes2And3, pedal::DoublePair atProbe4) const
 {
     const double threshold = topCoronaThreshold;
     return ! (std::abs (atStart) > threshold || atProbes2And3.eitherMagnitudeAbove (threshold) || atProbe4.eitherMagnitudeAbove (threshold));
@@ -338,11 +340,11 @@ inline bool CoilStepper::topStaysOffCorona (double atStart, DoublePair atProbes2
 
 inline bool CoilStepper::openGapLinearStep (CoilCircuit::State& state, double inputVoltage) const
 {
-    const DoublePair outer[4] = { DoublePair::broadcast (state[2]), DoublePair::broadcast (state[3]),
-                                  DoublePair::broadcast (state[4]), DoublePair::broadcast (state[5]) };
+    const pedal::DoublePair outer[4] = { pedal::DoublePair::broadcast (state[2]), pedal::DoublePair::broadcast (state[3]),
+                                         pedal::DoublePair::broadcast (state[4]), pedal::DoublePair::broadcast (state[5]) };
     const auto& map = openGapMap;
 
-    const auto dot = [&outer] (const DoublePair (&rows)[4]) {
+    const auto dot = [&outer] (const pedal::DoublePair (&rows)[4]) {
         return (rows[0] * outer[0] + rows[1] * outer[1]) + (rows[2] * outer[2] + rows[3] * outer[3]);
     };
 
@@ -357,11 +359,11 @@ inline bool CoilStepper::openGapLinearStep (CoilCircuit::State& state, double in
 
 inline bool CoilStepper::conductingGapLinearStep (CoilCircuit::State& state) const
 {
-    const DoublePair s[6] = { DoublePair::broadcast (state[0]), DoublePair::broadcast (state[1]), DoublePair::broadcast (state[2]),
-                              DoublePair::broadcast (state[3]), DoublePair::broadcast (state[4]), DoublePair::broadcast (state[5]) };
+    const pedal::DoublePair s[6] = { pedal::DoublePair::broadcast (state[0]), pedal::DoublePair::broadcast (state[1]), pedal::DoublePair::broadcast (state[2]),
+                                     pedal::DoublePair::broadcast (state[3]), pedal::DoublePair::broadcast (state[4]), pedal::DoublePair::broadcast (state[5]) };
     const auto& map = conductingGapMap;
 
-    const auto dot = [&s] (const DoublePair (&rows)[6]) {
+    const auto dot = [&s] (const pedal::DoublePair (&rows)[6]) {
         return ((rows[0] * s[0] + rows[1] * s[1]) + (rows[2] * s[2] + rows[3] * s[3])) + (rows[4] * s[4] + rows[5] * s[5]);
     };
 
@@ -417,3 +419,4 @@ inline void CoilStepper::step (CoilCircuit& circuit, double inputVoltage)
 // Voltage at which the gap breaks down for an arc setting of 0..1, by Paschen's law for air at
 // atmospheric pressure with a gap of 0.01^arc centimetres. Below 0.01 the gap never fires.
 double paschenBreakdownVoltage (double arc);
+} // namespace vornhale

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vornhale
+{
 namespace
 {
 // The gap's arc resistance as a fraction of the primary's impedance; the corona leak at a coil's
@@ -101,3 +103,4 @@ CoilTuning tuneCoil (const ModeSettings& mode, float frequencyKnob, float resona
     tuning.secondaryTertiaryMutual = m23;
     return tuning;
 }
+} // namespace vornhale

@@ -3,6 +3,8 @@
 #include "CoilCircuit.h"
 #include "ModeSettings.h"
 
+namespace vornhale
+{
 // The coil's tuning at the bottom of the frequency knob and its rise to the top, kept a fifth of
 // the host rate below (well under the oversampled Nyquist rate); its quality at the bottom of the
 // resonance knob and its rise to the top; its coupling at the bottom and its rise.
@@ -17,3 +19,4 @@ inline constexpr double couplingRise = 0.28;
 // The coil's inductances, capacitances, resistances, coupling and corona thresholds for the
 // frequency and resonance knobs (0..1) in a mode, at a host sample rate.
 CoilTuning tuneCoil (const ModeSettings& mode, float frequencyKnob, float resonanceKnob, double sampleRate);
+} // namespace vornhale

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace vornhale
+{
 // What the mode lever changes: the coil's build, the rotors' speed and depth, the drive and
 // whether the Schumann resonators sound.
 struct ModeSettings
@@ -37,3 +39,4 @@ inline int resolveModeIndex (float modeValue)
 {
     return juce::jlimit (0, VornhaleMode::count - 1, juce::roundToInt (modeValue));
 }
+} // namespace vornhale

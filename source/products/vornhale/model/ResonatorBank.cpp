@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace vornhale
+{
 namespace
 {
 // Lower modes sound louder, as the cavity's spectrum falls with frequency.
@@ -118,3 +120,4 @@ void ResonatorBank::runTile (const float* input, float* sums, int numSamples, co
         lines[resonator].processLastWritten (numSamples, saturateInPlace);
     }
 }
+} // namespace vornhale

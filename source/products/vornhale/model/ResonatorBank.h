@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace vornhale
+{
 // The Earth-ionosphere cavity's first five Schumann resonances, in Hz, and the quality factor
 // each comb loop is given.
 inline constexpr std::array<double, 5> resonatorFrequencies { 7.83, 14.3, 20.8, 27.3, 33.8 };
@@ -16,7 +18,7 @@ struct ResonatorBank
 {
     static constexpr int count = 5;
 
-    DelayLine<DelayInterpolation::linear> lines[count];
+    pedal::DelayLine<pedal::DelayInterpolation::linear> lines[count];
     float dampState[count] = {};
     float dampCoeff = 0.1f;
     float feedback[count] = {};
@@ -45,3 +47,4 @@ private:
     // loops' saturations then wait for its end.
     void runTile (const float* input, float* sums, int numSamples, const std::array<float, count>& delays);
 };
+} // namespace vornhale

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vornhale
+{
 // A rotating element spun by an induction motor toward a synchronous frequency: it spins up from
 // rest with inertia, glides after a change of target and settles a little below the target, where
 // the motor's torque balances the air drag.
@@ -47,3 +49,4 @@ inline void Rotor::update (double synchronousFrequency, double dt)
     if (phase >= 1.0)
         phase -= std::floor (phase);
 }
+} // namespace vornhale

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vornhale
+{
 namespace saturation_detail
 {
 // The exponential below covers 0 ≤ y ≤ 20, that is 32·y/ln2 + 1/2 < 924 steps of 2^(1/32).
@@ -44,9 +46,9 @@ inline double powerOfTwoStep (double shifted)
     return powersOfTwo[(std::size_t) (std::bit_cast<std::uint64_t> (shifted) & 0xffffffffu)];
 }
 
-inline DoublePair powerOfTwoStep (DoublePair shifted)
+inline pedal::DoublePair powerOfTwoStep (pedal::DoublePair shifted)
 {
-    return DoublePair::of (powerOfTwoStep (shifted.low()), powerOfTwoStep (shifted.high()));
+    return pedal::DoublePair::of (powerOfTwoStep (shifted.low()), powerOfTwoStep (shifted.high()));
 }
 
 // e^y for 0 ≤ y ≤ 20 to within a few double ulps, inline and without the library call: y is split
@@ -72,11 +74,11 @@ Number exponential (Number y)
 // evaluated at 10, where the curve already rounds to ±1, the limit.
 inline void saturateTwo (float* samples)
 {
-    const FloatPair x = FloatPair::load (samples);
-    const DoublePair xd = DoublePair::convertedFrom (x);
+    const pedal::FloatPair x = pedal::FloatPair::load (samples);
+    const pedal::DoublePair xd = pedal::DoublePair::convertedFrom (x);
     // For a NaN lane the minimum is the limit's 10; the lane passes through below.
-    const DoublePair e = exponential (2.0 * minimum (magnitude (xd), largestCurvedMagnitude));
-    const FloatPair curved = FloatPair::convertedFrom (copySign ((e - 1.0) / (e + 1.0), xd));
+    const pedal::DoublePair e = exponential (2.0 * minimum (magnitude (xd), largestCurvedMagnitude));
+    const pedal::FloatPair curved = pedal::FloatPair::convertedFrom (copySign ((e - 1.0) / (e + 1.0), xd));
 
     // Below the linear range, and for NaN, the sample passes through.
     const auto passesThrough = (magnitude (x) < (float) largestLinearMagnitude) | isNaN (x);
@@ -114,3 +116,4 @@ inline void saturateInPlace (float* samples, int numSamples)
     for (; i < numSamples; ++i)
         samples[i] = saturate (samples[i]);
 }
+} // namespace vornhale

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace vornhale
+{
 // Sine and cosine of an angle given in turns (2π·turns radians), inline and without a library call.
 struct SineCosine
 {
@@ -32,3 +34,4 @@ inline SineCosine sineCosineOfTurns (double turns)
     const double c = swapped ? sine : cosine;
     return { quadrant == 2.0 || quadrant == 3.0 ? -s : s, quadrant == 1.0 || quadrant == 2.0 ? -c : c };
 }
+} // namespace vornhale
