@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 
+using namespace vornhale;
+
 // How many times faster than real time the engine runs on one core, per mode, rate and block
 // size, with stereo guitar-like input, either with every control still or with the controls
 // swept the way automation moves them. The ratio is taken over the benchmark thread's CPU time,

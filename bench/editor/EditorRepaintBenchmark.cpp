@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace pedal;
+using namespace vornhale;
+
 // Milliseconds per full repaint of the editor (photograph, LED overlay, lever frame and the five
 // knobs) at the opening width and at the largest. The window repaints twenty times a second, so
 // one repaint has 50 ms at most; the aim is well under 4 ms at the largest size.

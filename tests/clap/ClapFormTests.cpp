@@ -19,6 +19,8 @@
 // Last: its macros (None, Bool, Status) would rename what the headers above declare.
 #include <X11/Xlib.h>
 
+using namespace pedal;
+
 // Through CLAP the pedal is the same plug-in as through VST3: the same parameters, layouts, delay,
 // state and sound, its factory presets in the host's preset browser, and its editor in the host's
 // window. The CLAP is loaded by the tests' own CLAP host; the VST3 through JUCE's hosting.

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <thread>
 
+using namespace pedal;
+using namespace vornhale;
+
 // A host's threads all at once, for a bounded time: the audio thread processes while automation
 // moves every knob, another thread saves and restores the state, another flips the footswitch, and
 // the message thread opens and closes the editor (and with it every parameter attachment). Built

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace pedal;
+
 // The standalone app end to end, as a player meets it: through a real audio server (JACK on its
 // dummy driver), in a real window (under the test's X display), driven with the mouse.
 namespace

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace pedal;
+using namespace vornhale;
+
 // Drives the whole audio path with fuzzed preparation, layout, parameter values, block sizes and
 // audio, including non-finite samples. Every output sample must be finite and no larger than the
 // loudest finite input plus the saturated wet signal (at most sqrt 2 in a mono sum).

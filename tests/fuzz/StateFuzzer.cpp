@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace pedal;
+using namespace vornhale;
+
 // Feeds arbitrary bytes to the processor as a stored state. Whatever they hold, every parameter
 // must stay a legal value, and what the processor then saves must restore to the same values.
 namespace

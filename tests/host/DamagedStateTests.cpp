@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace vornhale;
+
 // Hosts hand back whatever they stored in their project files, damaged or not. The component state
 // is fed to the plug-in here exactly as a VST3 host would: JUCE's host passes the bytes to the
 // module's IComponent::setState. Whatever the damage, the plug-in must not crash, and the values it

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace vornhale;
+
 // Hosts call in odd orders and with odd sizes. Through the real VST3 path, every such sequence must
 // give finite audio and a latency that is the one the host was told.
 namespace

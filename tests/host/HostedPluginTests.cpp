@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vornhale;
+
 namespace
 {
 using HostedPlugin = HostedPluginTest;

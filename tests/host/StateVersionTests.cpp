@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vornhale;
+
 // Projects outlive plug-in versions: a state saved by a build with one control fewer, or by a
 // later build with one more, loads through a host. The controls it names take their stored values,
 // the others their defaults; what this build does not know is passed over.

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace vornhale;
+
 // Switching the pedal off, by its footswitch or by the host's bypass, keeps the plug-in's timing:
 // the input comes out delayed by the latency the host compensates, and every switch is a fade.
 namespace

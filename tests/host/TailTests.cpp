@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vornhale;
+
 // The tail the plug-in reports is how long hosts keep processing after the input has gone silent.
 // It must cover the longest ring of every mode, and not overstate it wildly.
 namespace

@@ -13,6 +13,9 @@
 #include <mutex>
 #include <vector>
 
+using namespace pedal;
+using namespace vornhale;
+
 TEST (VornhaleRealtime, ProcessAllocatesNothingAndTakesNoLockForAnyBlockLengthModeOrLayout)
 {
     const int preparedBlockSize = 256;

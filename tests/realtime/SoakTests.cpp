@@ -13,6 +13,9 @@
 #include <fstream>
 #include <unistd.h>
 
+using namespace pedal;
+using namespace vornhale;
+
 // Half an hour of audio at 48 kHz stereo, faster than real time, under random automation of every
 // parameter: the output stays finite, the audio path never allocates, and the process does not
 // grow. VORNHALE_SOAK_SECONDS shortens or lengthens the run.

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+using namespace pedal;
+
 // The factory presets as users meet them: files written through the plug-in that hosts load as
 // their own, taken by name by the renderer, and none of them too hot on guitar, bass or drums.
 namespace

@@ -6,6 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace pedal;
+
 // VST3 preset files read and written without a host: the meta-information written into a preset the
 // plug-in saved, read back and replaced rather than doubled; a file written from a state alone
 // (as the standalone app saves one) loaded by a VST3 host; and a damaged or foreign file read as

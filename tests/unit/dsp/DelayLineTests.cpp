@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace pedal;
+
 namespace
 {
 // An impulse written at time 6 into a line of 8, followed by zeros up to time 9: the line has

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace pedal;
+
 namespace
 {
 // JUCE's oversampler with the filters HalfBandOversampler runs.

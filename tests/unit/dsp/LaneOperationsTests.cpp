@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace pedal;
+
 // Every lane operation of every instruction set, lane by lane against the scalar expression it
 // stands for, over values that tell implementations apart: NaNs (quiet, signalling, with a
 // payload, negative), both zeros, denormals, the extremes, infinities, integers' edges and

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pedal;
+
 namespace
 {
 // Blocks of the given lengths through a prepared delay; each channel's input counts up from a

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pedal;
+
 // The engine's filters must sound exactly like JUCE's state-variable filter they stand in for:
 // the same samples, bit for bit, at the rates the engine runs them at (host rates and four times
 // those) and its cutoffs, from both outputs.

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace vornhale;
+
 namespace
 {
 constexpr int skinSize = 1254;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+using namespace pedal;
+using namespace vornhale;
 using namespace editor_test;
 
 namespace

@@ -180,13 +180,13 @@ struct EmbeddedPicture
     juce::MemoryBlock bytes;
 };
 
-inline void setPlainValue (PedalPluginProcessor& processor, const juce::String& id, float plainValue)
+inline void setPlainValue (pedal::PedalPluginProcessor& processor, const juce::String& id, float plainValue)
 {
     auto* parameter = processor.getParameterState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-inline float plainValue (PedalPluginProcessor& processor, const juce::String& id)
+inline float plainValue (pedal::PedalPluginProcessor& processor, const juce::String& id)
 {
     return processor.getParameterState().getRawParameterValue (id)->load();
 }
@@ -196,12 +196,12 @@ inline float plainValue (PedalPluginProcessor& processor, const juce::String& id
 class SkinFixture : public testing::Test
 {
 protected:
-    PedalPluginProcessor processor { makeVornhaleDefinition() };
+    pedal::PedalPluginProcessor processor { vornhale::makeVornhaleDefinition() };
     HostEventLog hostEvents { processor };
 
-    std::unique_ptr<PedalSkinComponent> makeSkin (const PedalDefinition& definition, int width)
+    std::unique_ptr<pedal::PedalSkinComponent> makeSkin (const pedal::PedalDefinition& definition, int width)
     {
-        auto skin = std::make_unique<PedalSkinComponent> (definition, processor.getParameterState(), juce::String());
+        auto skin = std::make_unique<pedal::PedalSkinComponent> (definition, processor.getParameterState(), juce::String());
         const auto& area = definition.skin.area;
         skin->setSize (width, juce::roundToInt ((double) width * area.height / area.width));
         skin->setVisible (true);

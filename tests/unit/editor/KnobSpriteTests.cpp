@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+using namespace pedal;
+using namespace vornhale;
 using namespace editor_test;
 
 namespace

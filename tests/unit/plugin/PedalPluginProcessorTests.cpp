@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace pedal;
+using namespace vornhale;
+
 namespace
 {
 class ProcessorWithRecordingEngine : public testing::Test

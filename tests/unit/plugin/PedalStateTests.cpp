@@ -6,6 +6,9 @@
 #include <clocale>
 #include <string>
 
+using namespace pedal;
+using namespace vornhale;
+
 namespace
 {
 class PedalState : public testing::Test

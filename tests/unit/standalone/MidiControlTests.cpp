@@ -7,6 +7,9 @@
 
 #include <vector>
 
+using namespace pedal;
+using namespace vornhale;
+
 // The app's MIDI control with the real pedal processor: messages arrive as a MIDI input delivers
 // them and take effect on the message thread.
 namespace

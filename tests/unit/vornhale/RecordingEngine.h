@@ -18,7 +18,7 @@ struct EngineCallLog
     double tailToReport = 0.0;
 };
 
-class RecordingEngine : public PedalDSP
+class RecordingEngine : public pedal::PedalDSP
 {
 public:
     explicit RecordingEngine (std::shared_ptr<EngineCallLog> logToUse) : log (std::move (logToUse)) {}
@@ -58,9 +58,9 @@ private:
 };
 
 // A small pedal for exercising the framework: two knobs, a choice and a footswitch.
-inline PedalDefinition makeRecordingDefinition (std::shared_ptr<EngineCallLog> log)
+inline pedal::PedalDefinition makeRecordingDefinition (std::shared_ptr<EngineCallLog> log)
 {
-    PedalDefinition definition;
+    pedal::PedalDefinition definition;
     definition.key = "recorder";
     definition.displayName = "Recorder";
     definition.parameters = { { "drive", "Drive", 0.25f, false, {} },

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+using namespace vornhale;
 using namespace vornhale_test;
 
 namespace

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+using namespace vornhale;
+
 namespace
 {
 // Distance in representable floats between two finite values of the same sign.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace vornhale;
+
 TEST (TurnTrigonometry, AgreesWithTheSineAndCosineOfTheAngleToWithinDoubleRounding)
 {
     // Long double carries the angle 2π·turns with 11 more bits than the result needs, so it

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+using namespace vornhale;
 using namespace vornhale_test;
 
 namespace

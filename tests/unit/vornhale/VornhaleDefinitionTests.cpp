@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace pedal;
+using namespace vornhale;
+
 namespace
 {
 TEST (PedalDefinition, DefaultRecordHasFrameworkDefaults)

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace vornhale;
+
 // An upstream plug-in may hand over a block of NaN or infinity. The pedal must come back at once:
 // the next clean block sounds exactly as it would after a block of silence.
 namespace

@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 
+using namespace vornhale;
 using namespace vornhale_test;
 
 namespace

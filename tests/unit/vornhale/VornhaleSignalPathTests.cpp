@@ -10,6 +10,7 @@
 #include <functional>
 #include <numbers>
 
+using namespace vornhale;
 using namespace vornhale_test;
 
 namespace

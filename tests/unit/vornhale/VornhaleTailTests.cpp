@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vornhale;
+
 // Each mode's own tail, worked out from its slowest resonances, against the ring the engine really
 // makes at the knob settings that ring longest, after a loud burst.
 namespace

@@ -12,13 +12,13 @@
 // Small helpers shared by the engine's tests.
 namespace vornhale_test
 {
-using namespace VornhaleParameter;
+using namespace vornhale::VornhaleParameter;
 
 // An engine prepared with the given controls already stored, as the processor would leave it.
-inline std::unique_ptr<VornhaleDSP> makePreparedEngine (double sampleRate, int blockSize, int modeIndex,
-                                                         float frequencyValue = 0.5f, float resonanceValue = 0.5f)
+inline std::unique_ptr<vornhale::VornhaleDSP> makePreparedEngine (double sampleRate, int blockSize, int modeIndex,
+                                                                   float frequencyValue = 0.5f, float resonanceValue = 0.5f)
 {
-    auto engine = std::make_unique<VornhaleDSP>();
+    auto engine = std::make_unique<vornhale::VornhaleDSP>();
     engine->setParameter (mode, (float) modeIndex);
     engine->setParameter (frequency, frequencyValue);
     engine->setParameter (resonance, resonanceValue);
@@ -27,24 +27,24 @@ inline std::unique_ptr<VornhaleDSP> makePreparedEngine (double sampleRate, int b
 }
 
 // The coil's component values for a mode and controls.
-inline CoilTuning tuning (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f, double sampleRate = 44100.0)
+inline vornhale::CoilTuning tuning (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f, double sampleRate = 44100.0)
 {
-    return tuneCoil (modeTable[(size_t) modeIndex], frequencyValue, resonanceValue, sampleRate);
+    return vornhale::tuneCoil (vornhale::modeTable[(size_t) modeIndex], frequencyValue, resonanceValue, sampleRate);
 }
 
 // A coil stage prepared for a host rate and reset to rest at a mode's tuning.
-inline CoilStage resetCoilStage (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f,
-                                 double sampleRate = 44100.0)
+inline vornhale::CoilStage resetCoilStage (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f,
+                                           double sampleRate = 44100.0)
 {
-    CoilStage stage;
+    vornhale::CoilStage stage;
     stage.prepare (sampleRate);
     stage.reset (tuning (modeIndex, frequencyValue, resonanceValue, sampleRate));
     return stage;
 }
 
 // The circuit as the coil stage holds it at rest after a reset.
-inline CoilCircuit tunedCoil (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f,
-                              double sampleRate = 44100.0)
+inline vornhale::CoilCircuit tunedCoil (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f,
+                                        double sampleRate = 44100.0)
 {
     return resetCoilStage (modeIndex, frequencyValue, resonanceValue, sampleRate).circuit();
 }
@@ -59,6 +59,6 @@ struct SteadyCoilControls
     {
     }
 
-    CoilStage::Controls controls() const { return { .arc = arc.data(), .frequency = frequency.data(), .resonance = resonance.data() }; }
+    vornhale::CoilStage::Controls controls() const { return { .arc = arc.data(), .frequency = frequency.data(), .resonance = resonance.data() }; }
 };
 } // namespace vornhale_test
