@@ -27,25 +27,26 @@ void DryWetMix::takeDry (const juce::AudioBuffer<float>& input, int start, int n
 }
 
 // The dry and wet gains are the cosine and sine of one angle.
-void DryWetMix::process (const std::array<float*, 2>& channels, int numChannels, const float* left, const float* right,
+void DryWetMix::process (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right,
                          const float* mixRamp, int numSamples) const
 {
-    const float* const dry[2] = { delayedDry.getReadPointer (0), delayedDry.getReadPointer (1) };
+    const float* const dry[2] = { delayedDry.getReadPointer (0, start), delayedDry.getReadPointer (1, start) };
+    float* const out[2] = { channels[0] + start, numChannels == 2 ? channels[1] + start : nullptr };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float angle = mixRamp[i] * juce::MathConstants<float>::halfPi;
+        const float angle = mixRamp[start + i] * juce::MathConstants<float>::halfPi;
         const float dryGain = std::cos (angle);
         const float wetGain = std::sin (angle);
 
         if (numChannels == 2)
         {
-            channels[0][i] = dryGain * dry[0][i] + wetGain * left[i];
-            channels[1][i] = dryGain * dry[1][i] + wetGain * right[i];
+            out[0][i] = dryGain * dry[0][i] + wetGain * left[i];
+            out[1][i] = dryGain * dry[1][i] + wetGain * right[i];
         }
         else
         {
-            channels[0][i] = dryGain * dry[0][i] + wetGain * monoWetGain * (left[i] + right[i]);
+            out[0][i] = dryGain * dry[0][i] + wetGain * monoWetGain * (left[i] + right[i]);
         }
     }
 }

@@ -25,7 +25,7 @@ public:
 
     // Writes the mix of the delayed dry signal and the wet pair into the first numChannels
     // channels; a mono output takes the pair's sum. mixRamp holds the mix knob per sample.
-    void process (const std::array<float*, 2>& channels, int numChannels, const float* left, const float* right,
+    void process (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right,
                   const float* mixRamp, int numSamples) const;
 
 private:

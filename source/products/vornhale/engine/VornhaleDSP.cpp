@@ -28,7 +28,7 @@ void VornhaleDSP::prepare (double newSampleRate, int maxBlockSize)
     dryWet.prepare (getLatencySamples(), blockSize);
 
     mono.assign ((std::size_t) blockSize, 0.0f);
-    wet.setSize (2, blockSize, false, true, false);
+    wet.setSize (2, wetTile, false, true, false);
 
     reset();
 }
@@ -105,9 +105,15 @@ void VornhaleDSP::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
 
     resonators.processBlock (mono.data(), knobs.ramp (VornhaleParameter::field), numSamples, mode);
 
+    // The wet pair goes from the rotary stage to the mix a tile at a time, while it is in the cache.
     float* const left = wet.getWritePointer (0);
     float* const right = wet.getWritePointer (1);
-    rotary.process (mono.data(), knobs.ramp (VornhaleParameter::field), left, right, numSamples, mode, coil.circuit().coilFrequency);
-    dryWet.process (channels, numChannels, left, right, knobs.ramp (VornhaleParameter::mix), numSamples);
+    for (int tileStart = 0; tileStart < numSamples; tileStart += wetTile)
+    {
+        const int length = std::min (wetTile, numSamples - tileStart);
+        rotary.process (mono.data() + tileStart, knobs.ramp (VornhaleParameter::field) + tileStart, left, right, length, mode,
+                        coil.circuit().coilFrequency);
+        dryWet.process (channels, numChannels, tileStart, left, right, knobs.ramp (VornhaleParameter::mix), length);
+    }
 }
 } // namespace vornhale

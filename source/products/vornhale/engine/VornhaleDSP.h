@@ -55,6 +55,8 @@ private:
     DryWetMix dryWet;
 
     std::vector<float> mono;
+    // The rotary stage's stereo output, a tile at a time on its way to the mix.
+    static constexpr int wetTile = 64;
     juce::AudioBuffer<float> wet;
     float parameterValues[VornhaleParameter::count] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f };
 
