@@ -24,7 +24,9 @@ public:
     void takeDry (const juce::AudioBuffer<float>& input, int start, int numSamples);
 
     // Writes the mix of the delayed dry signal and the wet pair into the first numChannels
-    // channels; a mono output takes the pair's sum. mixRamp holds the mix knob per sample.
+    // channels from sample start of the chunk last taken by takeDry; a mono output takes the pair's
+    // sum. left and right hold numSamples of the wet pair from that sample on; mixRamp holds the
+    // mix knob per sample of the whole chunk.
     void process (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right,
                   const float* mixRamp, int numSamples) const;
 
