@@ -86,3 +86,117 @@ TEST (CoilStage, VoicedPassIsThePlainOrder)
             EXPECT_EQ (interleaved.circuit().state[i], plain.circuit().state[i]) << "state " << i;
     }
 }
+
+namespace
+{
+// The coil stage's output for `blocks` blocks of noise at steady knobs.
+std::vector<float> coilOutput (CoilStage& stage, const ModeSettings& mode, const SteadyCoilControls& knobs, int blockSize, int blocks,
+                               juce::Random random)
+{
+    std::vector<float> output;
+    for (int block = 0; block < blocks; ++block)
+    {
+        std::vector<float> samples ((size_t) (blockSize * coilOversamplingFactor));
+        for (auto& x : samples)
+            x = noiseSample (random, 0.9f);
+        stage.process (samples.data(), blockSize, knobs.controls(), mode);
+        output.insert (output.end(), samples.begin(), samples.end());
+    }
+    return output;
+}
+
+// The values of a tuning that move with the mode and the knobs.
+void expectSameTuning (const CoilTuning& actual, const CoilTuning& expected)
+{
+    EXPECT_EQ (actual.coilFrequency, expected.coilFrequency);
+    EXPECT_EQ (actual.hasTertiary, expected.hasTertiary);
+    EXPECT_EQ (actual.primaryInductance, expected.primaryInductance);
+    EXPECT_EQ (actual.primaryResistance, expected.primaryResistance);
+    EXPECT_EQ (actual.secondaryInductance, expected.secondaryInductance);
+    EXPECT_EQ (actual.tertiaryCapacitance, expected.tertiaryCapacitance);
+    EXPECT_EQ (actual.tertiaryInductance, expected.tertiaryInductance);
+    EXPECT_EQ (actual.primarySecondaryMutual, expected.primarySecondaryMutual);
+}
+} // namespace
+
+// While the knobs stand still the stage keeps its tuning from one refresh to the next; a knob or
+// the mode that moves after standing still must retune the circuit and change what it does.
+TEST (CoilStage, RetunesForEveryKnobAndModeThatMoves)
+{
+    const int blockSize = 256;
+    const SteadyCoilControls before (blockSize, 0.5f, 0.5f, 0.5f);
+    const struct
+    {
+        const char* what;
+        SteadyCoilControls after;
+        int modeAfter;
+    } cases[] = {
+        { "arc", SteadyCoilControls (blockSize, 0.8f, 0.5f, 0.5f), VornhaleMode::tower },
+        { "frequency", SteadyCoilControls (blockSize, 0.5f, 0.7f, 0.5f), VornhaleMode::tower },
+        { "resonance", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.3f), VornhaleMode::tower },
+        { "mode", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.5f), VornhaleMode::wardenclyffe },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto& tower = modeTable[(size_t) VornhaleMode::tower];
+        const auto& modeAfter = modeTable[(size_t) c.modeAfter];
+        auto moved = resetCoilStage (VornhaleMode::tower);
+        auto kept = resetCoilStage (VornhaleMode::tower);
+        for (auto* stage : { &moved, &kept })
+            coilOutput (*stage, tower, before, blockSize, 4, juce::Random (3));
+
+        const auto movedOutput = coilOutput (moved, modeAfter, c.after, blockSize, 2, juce::Random (4));
+        const auto keptOutput = coilOutput (kept, tower, before, blockSize, 2, juce::Random (4));
+        EXPECT_NE (movedOutput, keptOutput);
+
+        expectSameTuning (moved.circuit(), tuneCoil (modeAfter, c.after.frequency[0], c.after.resonance[0], 44100.0));
+        EXPECT_EQ (moved.circuit().breakdownVoltage, paschenBreakdownVoltage (c.after.arc[0]));
+    }
+}
+
+// The tuning kept while the knobs stand still must step the circuit exactly as the same tuning
+// worked out afresh. Frequency and resonance at +0 and -0 tune the coil to the same values but are
+// different bits, so a stage whose knobs flip sign at every refresh retunes each time, and must
+// give the same samples as one whose knobs stay at +0.
+TEST (CoilStage, KeptTuningStepsAsATuningWorkedOutAfresh)
+{
+    const int blockSize = 512;
+    const auto& mode = modeTable[(size_t) VornhaleMode::wardenclyffe];
+    const auto plusZero = tuneCoil (mode, 0.0f, 0.0f, 44100.0);
+    const auto minusZero = tuneCoil (mode, -0.0f, -0.0f, 44100.0);
+    ASSERT_EQ (plusZero.primaryInductance, minusZero.primaryInductance);
+    ASSERT_EQ (plusZero.primaryResistance, minusZero.primaryResistance);
+
+    SteadyCoilControls still (blockSize, 0.7f, 0.0f, 0.0f);
+    SteadyCoilControls flipping (blockSize, 0.7f, 0.0f, 0.0f);
+    for (int i = 0; i < blockSize; ++i)
+        if ((i / 16) % 2 == 1) // a refresh reads the knobs every 16 host samples
+            flipping.frequency[(size_t) i] = flipping.resonance[(size_t) i] = -0.0f;
+
+    auto keeping = resetCoilStage (VornhaleMode::wardenclyffe, 0.0f, 0.0f);
+    auto retuning = resetCoilStage (VornhaleMode::wardenclyffe, 0.0f, 0.0f);
+    EXPECT_EQ (coilOutput (keeping, mode, still, blockSize, 8, juce::Random (6)),
+               coilOutput (retuning, mode, flipping, blockSize, 8, juce::Random (6)));
+    EXPECT_GT (keeping.sparkActivity(), 0.0f) << "the gap must have fired";
+}
+
+// A reset puts the coil at rest with the tuning it is given and the gap out of reach; the next
+// refresh must tune it for the knobs again, even when they are where they were before the reset.
+TEST (CoilStage, ResetForgetsTheKeptTuning)
+{
+    const int blockSize = 256;
+    const auto& mode = modeTable[(size_t) VornhaleMode::tower];
+    const SteadyCoilControls knobs (blockSize, 0.7f, 0.6f, 0.4f);
+
+    auto used = resetCoilStage (VornhaleMode::tower);
+    coilOutput (used, mode, knobs, blockSize, 3, juce::Random (8));
+    used.reset (tuning (VornhaleMode::coil, 0.1f, 0.9f));
+    auto fresh = resetCoilStage (VornhaleMode::coil, 0.1f, 0.9f);
+
+    EXPECT_EQ (coilOutput (used, mode, knobs, blockSize, 3, juce::Random (9)), coilOutput (fresh, mode, knobs, blockSize, 3, juce::Random (9)));
+    expectSameTuning (used.circuit(), tuning (VornhaleMode::tower, 0.6f, 0.4f));
+    EXPECT_EQ (used.circuit().breakdownVoltage, paschenBreakdownVoltage (0.7f));
+    EXPECT_GT (fresh.sparkActivity(), 0.0f) << "the gap must have fired";
+}

@@ -4,6 +4,7 @@
 #include "products/vornhale/model/Saturation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vornhale
@@ -56,6 +57,8 @@ float nextCrackle (std::uint32_t& noise)
 void CoilStage::prepare (double hostSampleRate)
 {
     sampleRate = hostSampleRate;
+    stepper.reset();
+    tunedFor.reset();
 }
 
 void CoilStage::reset (const CoilTuning& tuning)
@@ -64,6 +67,8 @@ void CoilStage::reset (const CoilTuning& tuning)
     std::fill (std::begin (coil.state), std::end (coil.state), 0.0);
     coil.gapConducting = false;
     coil.breakdownVoltage = openGapBreakdownVolts;
+    stepper.reset();
+    tunedFor.reset();
     noise = noiseSeed;
     activity = 0.0f;
 }
@@ -87,9 +92,9 @@ void CoilStage::processRuns (float* upsampled, int numHostSamples, const Control
     for (int runStart = 0; runStart < numUpsampled; runStart += refreshInterval)
     {
         const int hostIndex = std::min (runStart / coilOversamplingFactor, numHostSamples - 1);
-        const auto scales = refresh (controls, hostIndex, mode);
+        refresh (controls, hostIndex, mode);
         const int runEnd = std::min (runStart + refreshInterval, numUpsampled);
-        voicedUpTo = runCircuit<voiced> (upsampled, runStart, runEnd, numHostSamples, controls.resonance, scales, mode, voicing, voicedUpTo);
+        voicedUpTo = runCircuit<voiced> (upsampled, runStart, runEnd, numHostSamples, controls.resonance, mode, voicing, voicedUpTo);
 
         if constexpr (voiced)
             saturateInPlace (upsampled + runStart, runEnd - runStart);
@@ -99,8 +104,17 @@ void CoilStage::processRuns (float* upsampled, int numHostSamples, const Control
         voicing->process (upsampled + voicedUpTo, numUpsampled - voicedUpTo);
 }
 
-CoilStage::DriveScales CoilStage::refresh (const Controls& controls, int hostIndex, const ModeSettings& mode)
+void CoilStage::refresh (const Controls& controls, int hostIndex, const ModeSettings& mode)
 {
+    // Compared bit for bit: the same bits give the same tuning, and a NaN never matches itself.
+    const TunedFor knobs { .arcBits = std::bit_cast<std::uint32_t> (controls.arc[hostIndex]),
+                           .frequencyBits = std::bit_cast<std::uint32_t> (controls.frequency[hostIndex]),
+                           .resonanceBits = std::bit_cast<std::uint32_t> (controls.resonance[hostIndex]),
+                           .mode = &mode };
+    if (tunedFor == knobs)
+        return;
+
+    tunedFor = knobs;
     coil.tuning() = tuneCoil (mode, controls.frequency[hostIndex], controls.resonance[hostIndex], sampleRate);
     coil.breakdownVoltage = paschenBreakdownVoltage (controls.arc[hostIndex]);
 
@@ -109,25 +123,28 @@ CoilStage::DriveScales CoilStage::refresh (const Controls& controls, int hostInd
     const double voltageRatio = mode.secondaryTurnsRatio * (threeCoils ? mode.tertiaryTurnsRatio : 1.0);
     const double breakdown = coil.breakdownVoltage;
 
-    return { .outputNode = threeCoils ? 4 : 2,
-             .outputScale = 1.0 / (std::clamp (breakdown, lowestOutputNormalisingVolts, highestOutputNormalisingVolts) * voltageRatio),
-             .primaryScale = 1.0 / std::max (fullScaleVolts * std::pow (std::min (breakdown, referenceBreakdownVolts) / referenceBreakdownVolts,
-                                                                        primaryNormalisingExponent),
-                                             lowestPrimaryNormalisingVolts) };
+    scales = { .outputNode = threeCoils ? 4 : 2,
+               .outputScale = 1.0 / (std::clamp (breakdown, lowestOutputNormalisingVolts, highestOutputNormalisingVolts) * voltageRatio),
+               .primaryScale = 1.0 / std::max (fullScaleVolts * std::pow (std::min (breakdown, referenceBreakdownVolts) / referenceBreakdownVolts,
+                                                                          primaryNormalisingExponent),
+                                               lowestPrimaryNormalisingVolts) };
+    stepper.emplace (coil, 1.0 / (coilOversamplingFactor * sampleRate));
 }
 
+// Inline: compiled into the runs' loop, the circuit's state and the stepper stay where the loop
+// keeps them from one run to the next (docs/performance.md).
 template <bool voiced>
-int CoilStage::runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
-                           const DriveScales& scales, const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo)
+inline int CoilStage::runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
+                                  const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo)
 {
-    CoilStepper stepper (coil, 1.0 / (coilOversamplingFactor * sampleRate));
+    CoilStepper& stepping = *stepper;
     float sparks = activity;
     std::uint32_t crackleNoise = noise;
     VoicingFilters filters = voiced ? *voicing : VoicingFilters {};
 
     for (int j = runStart; j < runEnd; ++j)
     {
-        stepper.step (coil, fullScaleVolts * (double) upsampled[j]);
+        stepping.step (coil, fullScaleVolts * (double) upsampled[j]);
 
         if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayVolts)
         {

@@ -5,6 +5,7 @@
 #include "VoicingFilters.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vornhale
 {
@@ -53,14 +54,24 @@ private:
     // What turns the coil's voltages into the drive between two refreshes.
     struct DriveScales
     {
-        int outputNode;      // V3 or V2 in the coil's state
-        double outputScale;  // per volt of the output node
-        double primaryScale; // per volt of the primary
+        int outputNode = 2;        // V3 or V2 in the coil's state
+        double outputScale = 0.0;  // per volt of the output node
+        double primaryScale = 0.0; // per volt of the primary
     };
 
-    // Retunes the coil for the knobs at one host sample; the drive's scales follow the new
-    // breakdown voltage.
-    DriveScales refresh (const Controls& controls, int hostIndex, const ModeSettings& mode);
+    // The knobs and the mode a refresh tuned the coil for.
+    struct TunedFor
+    {
+        std::uint32_t arcBits, frequencyBits, resonanceBits;
+        const ModeSettings* mode;
+
+        bool operator== (const TunedFor&) const = default;
+    };
+
+    // Retunes the coil for the knobs at one host sample: the circuit's values, the drive's scales
+    // for the new breakdown voltage and the stepper that folds them together. While the knobs and
+    // the mode stand where the last refresh found them, all of it stands as it is.
+    void refresh (const Controls& controls, int hostIndex, const ModeSettings& mode);
 
     // Both passes: with voicing, the saturation and the voicing interleaved with the circuit.
     template <bool voiced>
@@ -71,13 +82,17 @@ private:
     // returns how far the voicing has come.
     template <bool voiced>
     int runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
-                    const DriveScales& scales, const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo);
+                    const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo);
 
     // The crackle's noise generator starts from here at every reset.
     static constexpr std::uint32_t noiseSeed = 22222;
 
     double sampleRate = 44100.0;
     CoilCircuit coil;
+    // Built at the first refresh after a reset, and again whenever the tuning changes.
+    std::optional<CoilStepper> stepper;
+    std::optional<TunedFor> tunedFor;
+    DriveScales scales;
     std::uint32_t noise = noiseSeed;
     float activity = 0.0f;
 };
