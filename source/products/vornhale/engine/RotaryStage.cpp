@@ -111,7 +111,9 @@ void RotaryStage::processTile (const float* x, const float* field, float* left, 
     hear (lows, highs, paths, left, right, numSamples);
 }
 
-void RotaryStage::splitAndSpin (const float* x, float* lows, float* highs, double (&phases)[2][tile], int numSamples)
+// The three steps are inline in processTile, where the tile's arrays are its own locals: the
+// compiler then knows that no store to the outputs or the rings reaches them (docs/performance.md).
+inline void RotaryStage::splitAndSpin (const float* x, float* lows, float* highs, double (&phases)[2][tile], int numSamples)
 {
     pedal::StateVariableFilter lowPass = crossover;
     Rotor trebleRotor = treble, bassRotor = bass;
@@ -137,7 +139,7 @@ void RotaryStage::splitAndSpin (const float* x, float* lows, float* highs, doubl
 
 // Each element orbits by the field's depth and faces outwards; a pickup hears it later and
 // quieter the further it is, and louder from the front.
-void RotaryStage::tracePaths (const float* field, const double (&phases)[2][tile], double depthScale, PickupPaths& paths, int numSamples) const
+inline void RotaryStage::tracePaths (const float* field, const double (&phases)[2][tile], double depthScale, PickupPaths& paths, int numSamples) const
 {
     const double pickupX = std::cos (pickupAngle);
     const double pickupY[2] = { -std::sin (pickupAngle), std::sin (pickupAngle) };
@@ -173,7 +175,7 @@ void RotaryStage::tracePaths (const float* field, const double (&phases)[2][tile
 
 // The two rings are written in step, so each sample's four reads (each element as each pickup
 // hears it) run together.
-void RotaryStage::hear (const float* lows, const float* highs, const PickupPaths& paths, float* left, float* right, int numSamples)
+inline void RotaryStage::hear (const float* lows, const float* highs, const PickupPaths& paths, float* left, float* right, int numSamples)
 {
     const std::array<const RotorRing*, 4> rings = { &trebleRing, &bassRing, &trebleRing, &bassRing };
     float* const outputs[2] = { left, right };
