@@ -32,17 +32,19 @@ void KnobRamps::setTargets (const float (&values)[VornhaleParameter::count])
     firstBlock = false;
 }
 
+// All five knobs a sample at a time: five independent recursions side by side, which the processor
+// overlaps, where one knob after another would wait on each addition in turn.
 void KnobRamps::advance (int numSamples)
 {
-    for (std::size_t knob = 0; knob < smoothers.size(); ++knob)
-    {
-        auto smoother = smoothers[knob];
-        float* const values = ramps[knob].data();
+    auto gliding = smoothers;
+    std::array<float*, VornhaleParameter::knobCount> values;
+    for (std::size_t knob = 0; knob < values.size(); ++knob)
+        values[knob] = ramps[knob].data();
 
-        for (int i = 0; i < numSamples; ++i)
-            values[i] = smoother.getNextValue();
+    for (int i = 0; i < numSamples; ++i)
+        for (std::size_t knob = 0; knob < gliding.size(); ++knob)
+            values[knob][i] = gliding[knob].getNextValue();
 
-        smoothers[knob] = smoother;
-    }
+    smoothers = gliding;
 }
 } // namespace vornhale
