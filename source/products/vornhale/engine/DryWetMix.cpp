@@ -1,6 +1,7 @@
 #include "DryWetMix.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vornhale
 {
@@ -26,18 +27,25 @@ void DryWetMix::takeDry (const juce::AudioBuffer<float>& input, int start, int n
     dryDelay.process (input, start, numSamples, delayedDry);
 }
 
-// The dry and wet gains are the cosine and sine of one angle.
+// The dry and wet gains are the cosine and sine of one angle, worked out again only where the mix
+// knob has moved.
 void DryWetMix::process (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right,
                          const float* mixRamp, int numSamples) const
 {
     const float* const dry[2] = { delayedDry.getReadPointer (0, start), delayedDry.getReadPointer (1, start) };
     float* const out[2] = { channels[0] + start, numChannels == 2 ? channels[1] + start : nullptr };
+    float mix = std::numeric_limits<float>::quiet_NaN();
+    float dryGain = 0.0f, wetGain = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float angle = mixRamp[start + i] * juce::MathConstants<float>::halfPi;
-        const float dryGain = std::cos (angle);
-        const float wetGain = std::sin (angle);
+        if (mixRamp[start + i] != mix)
+        {
+            mix = mixRamp[start + i];
+            const float angle = mix * juce::MathConstants<float>::halfPi;
+            dryGain = std::cos (angle);
+            wetGain = std::sin (angle);
+        }
 
         if (numChannels == 2)
         {
