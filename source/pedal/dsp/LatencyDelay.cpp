@@ -9,20 +9,27 @@ void LatencyDelay::prepare (int numChannels, int newDelaySamples)
     delaySamples = std::max (0, newDelaySamples);
     lines.resize ((size_t) std::max (0, numChannels));
 
-    // One sample more than the delay: each sample is read back after the one written with it.
     for (auto& line : lines)
-        line.setSize (delaySamples + 1);
+        line.ring.assign ((size_t) delaySamples, 0.0f);
+
+    clear();
 }
 
 void LatencyDelay::clear()
 {
     for (auto& line : lines)
-        line.clear();
+    {
+        std::fill (line.ring.begin(), line.ring.end(), 0.0f);
+        line.oldest = 0;
+    }
 }
 
+// A block passes through each ring a stretch at a time, from the oldest sample to the ring's end:
+// the stretch's oldest samples go out and the block's samples take their places.
 void LatencyDelay::process (const juce::AudioBuffer<float>& input, int startSample, int numSamples,
                             juce::AudioBuffer<float>& output)
 {
+    jassert (&input != &output);
     const auto numChannels = std::min ({ (int) lines.size(), input.getNumChannels(), output.getNumChannels() });
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -31,10 +38,20 @@ void LatencyDelay::process (const juce::AudioBuffer<float>& input, int startSamp
         auto* out = output.getWritePointer (channel);
         auto& line = lines[(size_t) channel];
 
-        for (int sample = 0; sample < numSamples; ++sample)
+        if (delaySamples == 0)
         {
-            line.write (in[sample]);
-            out[sample] = line.read ((float) (delaySamples + 1));
+            std::copy (in, in + numSamples, out);
+            continue;
+        }
+
+        for (int done = 0; done < numSamples;)
+        {
+            const int length = std::min (numSamples - done, delaySamples - line.oldest);
+            float* const stretch = line.ring.data() + line.oldest;
+            std::copy (stretch, stretch + length, out + done);
+            std::copy (in + done, in + done + length, stretch);
+            done += length;
+            line.oldest = (line.oldest + length) % delaySamples;
         }
     }
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DelayLine.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -23,11 +21,18 @@ public:
 
     // Writes the input's samples from startSample into the lines and the same samples, delayed,
     // into output from its start; channels beyond those prepared are left alone. Blocks of any
-    // length, also shorter than the delay.
+    // length, also shorter than the delay. The output is another buffer than the input.
     void process (const juce::AudioBuffer<float>& input, int startSample, int numSamples, juce::AudioBuffer<float>& output);
 
 private:
-    std::vector<DelayLine<DelayInterpolation::none>> lines;
+    // The last delaySamples samples of a channel, in a ring whose oldest sample is the next one out.
+    struct Line
+    {
+        std::vector<float> ring;
+        int oldest = 0;
+    };
+
+    std::vector<Line> lines;
     int delaySamples = 0;
 };
 } // namespace pedal
