@@ -115,7 +115,7 @@ void CoilStage::refresh (const Controls& controls, int hostIndex, const ModeSett
         return;
 
     tunedFor = knobs;
-    coil.tuning() = tuneCoil (mode, controls.frequency[hostIndex], controls.resonance[hostIndex], sampleRate);
+    tuneCoil (mode, controls.frequency[hostIndex], controls.resonance[hostIndex], sampleRate, coil.tuning());
     coil.breakdownVoltage = paschenBreakdownVoltage (controls.arc[hostIndex]);
 
     const bool threeCoils = mode.coilCount > 2;

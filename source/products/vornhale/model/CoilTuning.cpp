@@ -42,9 +42,10 @@ void invertInductances (CoilTuning& tuning, double l1, double l2, double l3, dou
 }
 } // namespace
 
-CoilTuning tuneCoil (const ModeSettings& mode, float frequencyKnob, float resonanceKnob, double sampleRate)
+void tuneCoil (const ModeSettings& mode, float frequencyKnob, float resonanceKnob, double sampleRate, CoilTuning& tuning)
 {
-    CoilTuning tuning;
+    // What the knobs do not set are the circuit's constants.
+    tuning = CoilTuning {};
     const double f0 = std::min (lowestCoilFrequencyHz * std::pow (coilFrequencyRise, (double) frequencyKnob),
                                 highestCoilFrequencyPerHostRate * sampleRate);
     const double q = lowestCoilQ * std::pow (coilQRise, (double) resonanceKnob);
@@ -101,6 +102,5 @@ CoilTuning tuneCoil (const ModeSettings& mode, float frequencyKnob, float resona
     tuning.tertiaryResistance = std::sqrt (l3 / c3) / q;
     tuning.primarySecondaryMutual = m12;
     tuning.secondaryTertiaryMutual = m23;
-    return tuning;
 }
 } // namespace vornhale

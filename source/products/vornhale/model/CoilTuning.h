@@ -17,6 +17,15 @@ inline constexpr double lowestCoupling = 0.12;
 inline constexpr double couplingRise = 0.28;
 
 // The coil's inductances, capacitances, resistances, coupling and corona thresholds for the
-// frequency and resonance knobs (0..1) in a mode, at a host sample rate.
-CoilTuning tuneCoil (const ModeSettings& mode, float frequencyKnob, float resonanceKnob, double sampleRate);
+// frequency and resonance knobs (0..1) in a mode, at a host sample rate, written over `tuning`
+// (the circuit retunes in place, a few thousand times a second while the knobs move).
+void tuneCoil (const ModeSettings& mode, float frequencyKnob, float resonanceKnob, double sampleRate, CoilTuning& tuning);
+
+// The same, as a new tuning.
+inline CoilTuning tuneCoil (const ModeSettings& mode, float frequencyKnob, float resonanceKnob, double sampleRate)
+{
+    CoilTuning tuning;
+    tuneCoil (mode, frequencyKnob, resonanceKnob, sampleRate, tuning);
+    return tuning;
+}
 } // namespace vornhale
