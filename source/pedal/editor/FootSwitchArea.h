@@ -1,28 +1,22 @@
 #pragma once
 
-#include "ControlMenu.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SkinClickArea.h"
 
 #include <functional>
 
 namespace pedal
 {
-// An invisible click area over the photographed footswitch. The skin paints what changes (the LED),
-// so this only reports completed clicks.
-class FootSwitchArea : public juce::Component
+// The click area over the photographed footswitch. The skin paints the LED.
+class FootSwitchArea : public SkinClickArea
 {
 public:
-    FootSwitchArea();
-    ~FootSwitchArea() override;
-
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
+    FootSwitchArea() = default;
 
     std::function<void()> onClick;
-    ControlMenu menu;
 
 private:
+    void clicked (const juce::MouseEvent&) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootSwitchArea)
 };
 } // namespace pedal
