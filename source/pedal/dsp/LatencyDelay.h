@@ -21,7 +21,7 @@ public:
 
     // Writes the input's samples from startSample into the lines and the same samples, delayed,
     // into output from its start; channels beyond those prepared are left alone. Blocks of any
-    // length, also shorter than the delay. The output is another buffer than the input.
+    // length, also shorter than the delay. The output's channels must not overlap the input's.
     void process (const juce::AudioBuffer<float>& input, int startSample, int numSamples, juce::AudioBuffer<float>& output);
 
 private:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -119,40 +120,52 @@ void expectSameTuning (const CoilTuning& actual, const CoilTuning& expected)
 }
 } // namespace
 
-// While the knobs stand still the stage keeps its tuning from one refresh to the next; a knob or
-// the mode that moves after standing still must retune the circuit and change what it does.
+// While the knobs stand still the stage keeps its tuning from one refresh to the next. A knob or
+// the mode that moves after standing still must retune it, and the stage must then give what a
+// stage retuned at every refresh gives: a knob at +0 and at -0 tunes the coil alike, but they are
+// different bits, so a knob whose zero flips sign at every refresh retunes the stage each time.
 TEST (CoilStage, RetunesForEveryKnobAndModeThatMoves)
 {
     const int blockSize = 256;
-    const SteadyCoilControls before (blockSize, 0.5f, 0.5f, 0.5f);
+    using Knob = std::vector<float> SteadyCoilControls::*;
     const struct
     {
         const char* what;
-        SteadyCoilControls after;
+        SteadyCoilControls before;
+        Knob movesToZero; // and flips sign at every refresh for the stage retuned each time
         int modeAfter;
     } cases[] = {
-        { "arc", SteadyCoilControls (blockSize, 0.8f, 0.5f, 0.5f), VornhaleMode::tower },
-        { "frequency", SteadyCoilControls (blockSize, 0.5f, 0.7f, 0.5f), VornhaleMode::tower },
-        { "resonance", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.3f), VornhaleMode::tower },
-        { "mode", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.5f), VornhaleMode::wardenclyffe },
+        { "arc", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.5f), &SteadyCoilControls::arc, VornhaleMode::tower },
+        { "frequency", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.5f), &SteadyCoilControls::frequency, VornhaleMode::tower },
+        { "resonance", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.5f), &SteadyCoilControls::resonance, VornhaleMode::tower },
+        { "mode, the resonance at zero before and after", SteadyCoilControls (blockSize, 0.5f, 0.5f, 0.0f),
+          &SteadyCoilControls::resonance, VornhaleMode::coil },
     };
+    ASSERT_EQ (paschenBreakdownVoltage (0.0), paschenBreakdownVoltage (-0.0));
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        auto after = c.before;
+        std::fill ((after.*c.movesToZero).begin(), (after.*c.movesToZero).end(), 0.0f);
+        auto flipping = after;
+        for (int i = 0; i < blockSize; ++i)
+            if ((i / 16) % 2 == 1) // a refresh reads the knobs every 16 host samples
+                (flipping.*c.movesToZero)[(size_t) i] = -0.0f;
+
         const auto& tower = modeTable[(size_t) VornhaleMode::tower];
         const auto& modeAfter = modeTable[(size_t) c.modeAfter];
         auto moved = resetCoilStage (VornhaleMode::tower);
+        auto retuned = resetCoilStage (VornhaleMode::tower);
         auto kept = resetCoilStage (VornhaleMode::tower);
-        for (auto* stage : { &moved, &kept })
-            coilOutput (*stage, tower, before, blockSize, 4, juce::Random (3));
+        for (auto* stage : { &moved, &retuned, &kept })
+            coilOutput (*stage, tower, c.before, blockSize, 4, juce::Random (3));
 
-        const auto movedOutput = coilOutput (moved, modeAfter, c.after, blockSize, 2, juce::Random (4));
-        const auto keptOutput = coilOutput (kept, tower, before, blockSize, 2, juce::Random (4));
-        EXPECT_NE (movedOutput, keptOutput);
-
-        expectSameTuning (moved.circuit(), tuneCoil (modeAfter, c.after.frequency[0], c.after.resonance[0], 44100.0));
-        EXPECT_EQ (moved.circuit().breakdownVoltage, paschenBreakdownVoltage (c.after.arc[0]));
+        const auto movedOutput = coilOutput (moved, modeAfter, after, blockSize, 2, juce::Random (4));
+        EXPECT_EQ (movedOutput, coilOutput (retuned, modeAfter, flipping, blockSize, 2, juce::Random (4)));
+        EXPECT_NE (movedOutput, coilOutput (kept, tower, c.before, blockSize, 2, juce::Random (4)));
+        expectSameTuning (moved.circuit(), tuneCoil (modeAfter, after.frequency[0], after.resonance[0], 44100.0));
+        EXPECT_EQ (moved.circuit().breakdownVoltage, paschenBreakdownVoltage (after.arc[0]));
     }
 }
 

@@ -106,15 +106,15 @@ void CoilStage::processRuns (float* upsampled, int numHostSamples, const Control
 
 void CoilStage::refresh (const Controls& controls, int hostIndex, const ModeSettings& mode)
 {
-    // Compared bit for bit: the same bits give the same tuning, and a NaN never matches itself.
-    const TunedFor knobs { .arcBits = std::bit_cast<std::uint32_t> (controls.arc[hostIndex]),
+    // Compared bit for bit: the same bits give the same tuning.
+    const TunedFor wanted { .arcBits = std::bit_cast<std::uint32_t> (controls.arc[hostIndex]),
                            .frequencyBits = std::bit_cast<std::uint32_t> (controls.frequency[hostIndex]),
                            .resonanceBits = std::bit_cast<std::uint32_t> (controls.resonance[hostIndex]),
                            .mode = &mode };
-    if (tunedFor == knobs)
+    if (tunedFor == wanted)
         return;
 
-    tunedFor = knobs;
+    tunedFor = wanted;
     tuneCoil (mode, controls.frequency[hostIndex], controls.resonance[hostIndex], sampleRate, coil.tuning());
     coil.breakdownVoltage = paschenBreakdownVoltage (controls.arc[hostIndex]);
 
@@ -131,20 +131,19 @@ void CoilStage::refresh (const Controls& controls, int hostIndex, const ModeSett
     stepper.emplace (coil, 1.0 / (coilOversamplingFactor * sampleRate));
 }
 
-// Inline: compiled into the runs' loop, the circuit's state and the stepper stay where the loop
-// keeps them from one run to the next (docs/performance.md).
+// Inline in the runs' loop, for speed (docs/performance.md).
 template <bool voiced>
 inline int CoilStage::runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
                                   const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo)
 {
-    CoilStepper& stepping = *stepper;
+    CoilStepper& tunedStepper = *stepper;
     float sparks = activity;
     std::uint32_t crackleNoise = noise;
     VoicingFilters filters = voiced ? *voicing : VoicingFilters {};
 
     for (int j = runStart; j < runEnd; ++j)
     {
-        stepping.step (coil, fullScaleVolts * (double) upsampled[j]);
+        tunedStepper.step (coil, fullScaleVolts * (double) upsampled[j]);
 
         if (! std::isfinite (coil.state[0]) || std::abs (coil.state[0]) > runawayVolts)
         {

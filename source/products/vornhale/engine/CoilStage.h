@@ -15,7 +15,8 @@ inline constexpr int coilOversamplingFactor = 1 << coilOversamplingStages;
 
 // The spark-gap coil as the signal path drives it: the oversampled input charges the circuit,
 // one Runge-Kutta step per sample, and the coil's voltages come out as the saturation's drive,
-// with crackle while the gap conducts. The knobs retune the circuit every few dozen samples.
+// with crackle while the gap conducts. While the knobs move they retune the circuit every 64
+// oversampled samples.
 class CoilStage
 {
 public:
@@ -59,7 +60,8 @@ private:
         double primaryScale = 0.0; // per volt of the primary
     };
 
-    // The knobs and the mode a refresh tuned the coil for.
+    // The knobs and the mode a refresh tuned the coil for; the mode is one of modeTable's, told
+    // apart by its address.
     struct TunedFor
     {
         std::uint32_t arcBits, frequencyBits, resonanceBits;
@@ -81,7 +83,7 @@ private:
     // voicing, it also voices the samples from `voicedUpTo` on, up to runStart, one per step, and
     // returns how far the voicing has come.
     template <bool voiced>
-    int runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
+    inline int runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
                     const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo);
 
     // The crackle's noise generator starts from here at every reset.
@@ -89,7 +91,7 @@ private:
 
     double sampleRate = 44100.0;
     CoilCircuit coil;
-    // Built at the first refresh after a reset, and again whenever the tuning changes.
+    // Built at the first refresh after a prepare or a reset, and again whenever the tuning changes.
     std::optional<CoilStepper> stepper;
     std::optional<TunedFor> tunedFor;
     DriveScales scales;

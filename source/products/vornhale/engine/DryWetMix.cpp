@@ -1,7 +1,8 @@
 #include "DryWetMix.h"
 
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 namespace vornhale
 {
@@ -28,21 +29,19 @@ void DryWetMix::takeDry (const juce::AudioBuffer<float>& input, int start, int n
 }
 
 // The dry and wet gains are the cosine and sine of one angle, worked out again only where the mix
-// knob has moved.
+// knob has moved (compared bit for bit, so that they are always those of the very value).
 void DryWetMix::process (const std::array<float*, 2>& channels, int numChannels, int start, const float* left, const float* right,
                          const float* mixRamp, int numSamples) const
 {
     const float* const dry[2] = { delayedDry.getReadPointer (0, start), delayedDry.getReadPointer (1, start) };
     float* const out[2] = { channels[0] + start, numChannels == 2 ? channels[1] + start : nullptr };
-    float mix = std::numeric_limits<float>::quiet_NaN();
     float dryGain = 0.0f, wetGain = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (mixRamp[start + i] != mix)
+        if (i == 0 || std::bit_cast<std::uint32_t> (mixRamp[start + i]) != std::bit_cast<std::uint32_t> (mixRamp[start + i - 1]))
         {
-            mix = mixRamp[start + i];
-            const float angle = mix * juce::MathConstants<float>::halfPi;
+            const float angle = mixRamp[start + i] * juce::MathConstants<float>::halfPi;
             dryGain = std::cos (angle);
             wetGain = std::sin (angle);
         }

@@ -32,8 +32,8 @@ void KnobRamps::setTargets (const float (&values)[VornhaleParameter::count])
     firstBlock = false;
 }
 
-// All five knobs a sample at a time: five independent recursions side by side, which the processor
-// overlaps, where one knob after another would wait on each addition in turn.
+// All five knobs a sample at a time, side by side, for speed (docs/performance.md): each glide is
+// a running sum, and one knob after another would wait on every addition.
 void KnobRamps::advance (int numSamples)
 {
     auto gliding = smoothers;

@@ -111,8 +111,7 @@ void RotaryStage::processTile (const float* x, const float* field, float* left, 
     hear (lows, highs, paths, left, right, numSamples);
 }
 
-// The three steps are inline in processTile, where the tile's arrays are its own locals: the
-// compiler then knows that no store to the outputs or the rings reaches them (docs/performance.md).
+// The three steps are inline in processTile, for speed (docs/performance.md).
 inline void RotaryStage::splitAndSpin (const float* x, float* lows, float* highs, double (&phases)[2][tile], int numSamples)
 {
     pedal::StateVariableFilter lowPass = crossover;

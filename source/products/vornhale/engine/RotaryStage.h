@@ -52,11 +52,11 @@ private:
     void processTile (const float* x, const float* field, float* left, float* right, int numSamples, const ModeSettings& mode);
 
     // The crossover's two bands of a tile, and each rotor's angle at each of its samples.
-    void splitAndSpin (const float* x, float* lows, float* highs, double (&phases)[2][tile], int numSamples);
+    inline void splitAndSpin (const float* x, float* lows, float* highs, double (&phases)[2][tile], int numSamples);
 
-    void tracePaths (const float* field, const double (&phases)[2][tile], double depthScale, PickupPaths& paths, int numSamples) const;
+    inline void tracePaths (const float* field, const double (&phases)[2][tile], double depthScale, PickupPaths& paths, int numSamples) const;
 
-    void hear (const float* lows, const float* highs, const PickupPaths& paths, float* left, float* right, int numSamples);
+    inline void hear (const float* lows, const float* highs, const PickupPaths& paths, float* left, float* right, int numSamples);
 
     double sampleRate = 44100.0;
     int baseDelay = 30;
