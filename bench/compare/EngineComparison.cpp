@@ -2,7 +2,8 @@
 // stretch of audio through both, in alternating order, and times each on the thread's CPU time.
 // Whatever else the machine is doing slows both alike within a round, so the ratio of their times
 // holds still where the speeds of two programs run one after the other move by several percent.
-// The first stretch also tells whether the two give the same samples, bit for bit.
+// The two must give the same samples, bit for bit: the whole of the first stretch and the last
+// block of every round are compared.
 //
 // Usage: vornhale-engine-comparison MODE RATE BLOCK automated|still [ROUNDS [SECONDS]]
 // (MODE 0 to 2; compare-engines builds and runs it).
@@ -69,8 +70,10 @@ double threadSeconds()
 }
 
 // Runs the stretch through the engine in blocks, the knobs swept as the engine benchmark sweeps
-// them when automated; appends the output to `kept` when given.
-void runStretch (Engine& engine, const std::vector<float>& note, double sampleRate, int blockSize, bool automated, std::vector<float>* kept)
+// them when automated; appends the output to `kept` when given. Returns the last block, both
+// channels.
+std::vector<float> runStretch (Engine& engine, const std::vector<float>& note, double sampleRate, int blockSize, bool automated,
+                               std::vector<float>* kept)
 {
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     float* const channels[2] = { left.data(), right.data() };
@@ -102,6 +105,9 @@ void runStretch (Engine& engine, const std::vector<float>& note, double sampleRa
             kept->insert (kept->end(), right.begin(), right.end());
         }
     }
+
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
 }
 } // namespace
 
@@ -119,6 +125,11 @@ int main (int argc, char* argv[])
     const bool automated = std::string (argv[4]) == "automated";
     const int rounds = argc > 5 ? std::max (2, std::atoi (argv[5])) : 200;
     const double seconds = argc > 6 ? std::atof (argv[6]) : 0.25;
+    if (blockSize < 1 || sampleRate * seconds < blockSize)
+    {
+        std::fprintf (stderr, "%s: a stretch of %g s holds no block of %d samples\n", argv[0], seconds, blockSize);
+        return 2;
+    }
 
 #if defined(__SSE__) || defined(_M_X64)
     // Denormals flushed, as the processor has them.
@@ -134,21 +145,25 @@ int main (int argc, char* argv[])
     std::vector<float> outputs[2];
     for (int e = 0; e < 2; ++e)
         runStretch (engines[e], note, sampleRate, blockSize, automated, &outputs[e]);
-    const bool sameSamples = outputs[0].size() == outputs[1].size()
-                             && std::memcmp (outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof (float)) == 0;
+    const auto same = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    };
+    bool sameSamples = same (outputs[0], outputs[1]);
 
     double total[2] = { 0.0, 0.0 };
     std::vector<double> speedRatios;
     for (int round = 0; round < rounds; ++round)
     {
         double taken[2];
+        std::vector<float> lastBlocks[2];
         for (int turn = 0; turn < 2; ++turn)
         {
             const int e = round % 2 == 0 ? turn : 1 - turn;
             const double begin = threadSeconds();
-            runStretch (engines[e], note, sampleRate, blockSize, automated, nullptr);
+            lastBlocks[e] = runStretch (engines[e], note, sampleRate, blockSize, automated, nullptr);
             taken[e] = threadSeconds() - begin;
         }
+        sameSamples = sameSamples && same (lastBlocks[0], lastBlocks[1]);
         total[0] += taken[0];
         total[1] += taken[1];
         speedRatios.push_back (taken[0] / taken[1]);
