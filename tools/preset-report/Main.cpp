@@ -58,6 +58,7 @@ double integratedLoudness (const juce::AudioBuffer<float>& stereo)
     return loudness;
 }
 
+// A preset's loudness against the dry input for each phrase, in LU, and its highest peak.
 struct Row
 {
     const PresetSpec* preset;
@@ -69,6 +70,96 @@ juce::String formatChange (double change)
 {
     return (change >= 0.0 ? "+" : "") + juce::String (change, 1);
 }
+
+struct Options
+{
+    juce::File bundle, phraseFolder;
+};
+
+Options parseOptions (int argc, char* argv[])
+{
+    const auto usage = [&] { return RenderError (ExitCode::usage, "usage: " + juce::String (argv[0]) + " [--plugin PATH] [--write-phrases FOLDER]"); };
+    if ((argc - 1) % 2 != 0)
+        throw usage();
+
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const juce::String option (argv[i]);
+        const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[i + 1]));
+        if (option == "--plugin")
+            options.bundle = path;
+        else if (option == "--write-phrases")
+            options.phraseFolder = path;
+        else
+            throw usage();
+    }
+    return options;
+}
+
+void writePhrases (const juce::File& folder, const Phrase (&phrases)[3])
+{
+    if (! folder.createDirectory())
+        throw RenderError (ExitCode::output, "cannot create the folder " + quoted (folder));
+    for (const auto& phrase : phrases)
+        writeWavFile (folder.getChildFile (juce::String (phrase.name) + ".wav"), phrase.audio, sampleRate, SampleFormat::float32);
+}
+
+Row measurePreset (PluginSession& session, const PresetSpec& preset, const Phrase (&phrases)[3])
+{
+    const auto ringOut = (int) (ringOutSeconds * sampleRate);
+    Row row { &preset, {}, 0.0f };
+    for (size_t index = 0; index < 3; ++index)
+    {
+        const auto& phrase = phrases[index];
+        juce::AudioBuffer<float> dry (2, phrase.audio.getNumSamples() + ringOut);
+        dry.clear();
+        for (int channel = 0; channel < 2; ++channel)
+            dry.copyFrom (channel, 0, phrase.audio, channel, 0, phrase.audio.getNumSamples());
+
+        // Each render starts from rest, as a freshly loaded preset would.
+        session.apply (FactoryPresets::settingsOf (preset));
+        const auto latency = session.prepareAndMeasureLatency (sampleRate, blockSize);
+        const auto wet = renderInMemory (session.processor(), phrase.audio, blockSize, latency, ringOut);
+
+        row.changes[index] = integratedLoudness (wet) - integratedLoudness (dry);
+        row.peak = std::max (row.peak, wet.getMagnitude (0, wet.getNumSamples()));
+    }
+    return row;
+}
+
+// A column for every control but the footswitch, which every preset leaves on.
+void printTable (const std::vector<Row>& rows)
+{
+    const auto& parameters = product().parameters;
+    std::cout << "| Preset | Category |";
+    for (const auto& spec : parameters)
+        if (! spec.isToggle)
+            std::cout << " " << spec.name << " |";
+    std::cout << " Guitar | Bass | Drums | Peak | Listen for |\n|---|---|";
+    for (const auto& spec : parameters)
+        if (! spec.isToggle)
+            std::cout << "---|";
+    std::cout << "---|---|---|---|---|\n";
+
+    for (const auto& row : rows)
+    {
+        const auto& preset = *row.preset;
+        std::cout << "| " << preset.name << " | " << preset.category << " |";
+        for (size_t index = 0; index < parameters.size(); ++index)
+        {
+            const auto& spec = parameters[index];
+            const auto value = preset.values[index];
+            if (! spec.choices.isEmpty())
+                std::cout << " " << spec.choices[juce::roundToInt (value)] << " |";
+            else if (! spec.isToggle)
+                std::cout << " " << juce::String (value) << " |";
+        }
+        std::cout << " " << formatChange (row.changes[0]) << " | " << formatChange (row.changes[1]) << " | "
+                  << formatChange (row.changes[2]) << " | "
+                  << juce::String (juce::Decibels::gainToDecibels (row.peak), 1) << " dBFS | " << preset.listenFor << " |\n";
+    }
+}
 } // namespace
 
 int reportPresets (int argc, char* argv[])
@@ -77,98 +168,27 @@ int reportPresets (int argc, char* argv[])
 
     try
     {
-        juce::File bundle, phraseFolder;
-        if ((argc - 1) % 2 != 0)
-            throw RenderError (ExitCode::usage, "usage: " + juce::String (argv[0]) + " [--plugin PATH] [--write-phrases FOLDER]");
-
-        for (int i = 1; i + 1 < argc; i += 2)
-        {
-            const juce::String option (argv[i]);
-            const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[i + 1]));
-            if (option == "--plugin")
-                bundle = path;
-            else if (option == "--write-phrases")
-                phraseFolder = path;
-            else
-                throw RenderError (ExitCode::usage, "usage: " + juce::String (argv[0]) + " [--plugin PATH] [--write-phrases FOLDER]");
-        }
-
-        PluginSession session (PluginSession::resolveBundle (bundle));
-        auto& plugin = session.processor();
+        const auto options = parseOptions (argc, argv);
+        PluginSession session (PluginSession::resolveBundle (options.bundle));
 
         juce::AudioProcessor::BusesLayout stereo;
         stereo.inputBuses.add (juce::AudioChannelSet::stereo());
         stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-        plugin.setBusesLayout (stereo);
+        session.processor().setBusesLayout (stereo);
 
         const Phrase phrases[] { { "guitar", onBothSides (synthesiseDemoPhrase (sampleRate)) },
                                  { "bass", onBothSides (synthesiseBassPhrase (sampleRate)) },
                                  { "drums", onBothSides (synthesiseDrumLoop (sampleRate)) } };
-        const auto ringOut = (int) (ringOutSeconds * sampleRate);
-
-        if (phraseFolder != juce::File())
-        {
-            if (! phraseFolder.createDirectory())
-                throw RenderError (ExitCode::output, "cannot create the folder " + quoted (phraseFolder));
-            for (const auto& phrase : phrases)
-                writeWavFile (phraseFolder.getChildFile (juce::String (phrase.name) + ".wav"), phrase.audio, sampleRate, SampleFormat::float32);
-        }
+        if (options.phraseFolder != juce::File())
+            writePhrases (options.phraseFolder, phrases);
 
         std::vector<Row> rows;
         for (const auto& preset : product().factoryPresets)
-        {
-            Row row { &preset, {}, 0.0f };
-            for (size_t index = 0; index < 3; ++index)
-            {
-                const auto& phrase = phrases[index];
-                juce::AudioBuffer<float> dry (2, phrase.audio.getNumSamples() + ringOut);
-                dry.clear();
-                for (int channel = 0; channel < 2; ++channel)
-                    dry.copyFrom (channel, 0, phrase.audio, channel, 0, phrase.audio.getNumSamples());
-
-                // Each render starts from rest, as a freshly loaded preset would.
-                session.apply (FactoryPresets::settingsOf (preset));
-                const auto latency = session.prepareAndMeasureLatency (sampleRate, blockSize);
-                const auto wet = renderInMemory (plugin, phrase.audio, blockSize, latency, ringOut);
-
-                row.changes[index] = integratedLoudness (wet) - integratedLoudness (dry);
-                row.peak = std::max (row.peak, wet.getMagnitude (0, wet.getNumSamples()));
-            }
-            rows.push_back (row);
-        }
+            rows.push_back (measurePreset (session, preset, phrases));
 
         std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b)
                    { return a.changes[0] + a.changes[1] + a.changes[2] > b.changes[0] + b.changes[1] + b.changes[2]; });
-
-        // A column for every control but the footswitch, which every preset leaves on.
-        const auto& parameters = product().parameters;
-        std::cout << "| Preset | Category |";
-        for (const auto& spec : parameters)
-            if (! spec.isToggle)
-                std::cout << " " << spec.name << " |";
-        std::cout << " Guitar | Bass | Drums | Peak | Listen for |\n|---|---|";
-        for (const auto& spec : parameters)
-            if (! spec.isToggle)
-                std::cout << "---|";
-        std::cout << "---|---|---|---|---|\n";
-
-        for (const auto& row : rows)
-        {
-            const auto& preset = *row.preset;
-            std::cout << "| " << preset.name << " | " << preset.category << " |";
-            for (size_t index = 0; index < parameters.size(); ++index)
-            {
-                const auto& spec = parameters[index];
-                const auto value = preset.values[index];
-                if (! spec.choices.isEmpty())
-                    std::cout << " " << spec.choices[juce::roundToInt (value)] << " |";
-                else if (! spec.isToggle)
-                    std::cout << " " << juce::String (value) << " |";
-            }
-            std::cout << " " << formatChange (row.changes[0]) << " | " << formatChange (row.changes[1]) << " | "
-                      << formatChange (row.changes[2]) << " | "
-                      << juce::String (juce::Decibels::gainToDecibels (row.peak), 1) << " dBFS | " << preset.listenFor << " |\n";
-        }
+        printTable (rows);
         return 0;
     }
     catch (const std::exception& error)
