@@ -60,7 +60,7 @@ TEST (VornhalePrepare, KnobsGlideToNewValues)
     const auto runBlock = [&]
     {
         knobs.setTargets (values);
-        knobs.advance (16);
+        advanceKnobs (knobs, 16);
         std::fill (silence.begin(), silence.end(), 0.0f);
         coil.process (silence.data(), 16, { .arc = knobs.ramp (arc), .frequency = knobs.ramp (frequency), .resonance = knobs.ramp (resonance) },
                       modeTable[VornhaleMode::coil]);

@@ -1,6 +1,7 @@
 #include "VornhaleTestSupport.h"
 #include "../../common/AudioAssertions.h"
 
+#include "products/vornhale/engine/InputStage.h"
 #include "products/vornhale/engine/KnobRamps.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 using namespace vornhale;
@@ -101,13 +103,13 @@ TEST (VornhaleBlockDriver, TheFirstBlockStartsAtTheControlsValues)
     knobs.prepare (44100.0, 64);
     float values[count] = { 0.5f, 0.6f, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f };
     knobs.setTargets (values);
-    knobs.advance (64);
+    advanceKnobs (knobs, 64);
 
     // The first block after a reset starts at the values; later ones glide.
     knobs.reset();
     values[frequency] = 1.0f;
     knobs.setTargets (values);
-    knobs.advance (64);
+    advanceKnobs (knobs, 64);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (knobs.ramp (frequency)[i], 1.0f) << "sample " << i;
 
@@ -116,6 +118,49 @@ TEST (VornhaleBlockDriver, TheFirstBlockStartsAtTheControlsValues)
     coil.process (upsampled.data(), 64, { .arc = knobs.ramp (arc), .frequency = knobs.ramp (frequency), .resonance = knobs.ramp (resonance) },
                   modeTable[VornhaleMode::coil]);
     EXPECT_NEAR (coil.circuit().coilFrequency, 120.0 * 33.0, 1e-9);
+}
+
+// The engine advances the knobs' ramps inside the input stage's loop; the cleaned channels, the
+// mono signal and every ramp are the same bits as with the two loops apart, block after block, while
+// the knobs glide.
+TEST (VornhaleInput, KnobRampsAdvancedInTheInputLoopAreThoseAdvancedApart)
+{
+    constexpr int blockSize = 64;
+    KnobRamps apartKnobs, alongsideKnobs;
+    InputStage apartInput, alongsideInput;
+    for (auto* knobs : { &apartKnobs, &alongsideKnobs })
+        knobs->prepare (48000.0, blockSize);
+    for (auto* input : { &apartInput, &alongsideInput })
+        input->prepare (48000.0);
+
+    juce::Random random (7);
+    float values[count] = { 0.2f, 0.9f, 0.1f, 0.7f, 0.4f, 0.0f, 1.0f };
+    for (int block = 0; block < 6; ++block)
+    {
+        if (block == 1 || block == 3)
+            std::reverse (values, values + knobCount);
+        for (auto* knobs : { &apartKnobs, &alongsideKnobs })
+            knobs->setTargets (values);
+
+        auto apart = noiseBuffer (2, blockSize, block);
+        apart.setSample (1, block, std::numeric_limits<float>::quiet_NaN());
+        auto alongside = apart;
+        std::vector<float> apartMono (blockSize), alongsideMono (blockSize);
+
+        apartInput.process ({ apart.getWritePointer (0), apart.getWritePointer (1) }, 2, blockSize, apartMono.data(), [] (int) {});
+        advanceKnobs (apartKnobs, blockSize);
+        alongsideInput.process ({ alongside.getWritePointer (0), alongside.getWritePointer (1) }, 2, blockSize, alongsideMono.data(),
+                                KnobRamps::Advancing (alongsideKnobs));
+
+        ASSERT_TRUE (sameSamples (alongside, apart)) << "block " << block;
+        ASSERT_EQ (alongsideMono, apartMono) << "block " << block;
+        for (int knob = 0; knob < knobCount; ++knob)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (alongsideKnobs.ramp ((Slot) knob)[i], apartKnobs.ramp ((Slot) knob)[i]) << "block " << block << ", knob " << knob;
+    }
+
+    // The knobs were still gliding in the last block compared.
+    EXPECT_NE (apartKnobs.ramp (arc)[0], apartKnobs.ramp (arc)[blockSize - 1]);
 }
 
 TEST (VornhaleMix, MixZeroIsExactlyTheDryInputDelayedByTheLatency)

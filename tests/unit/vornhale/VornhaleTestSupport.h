@@ -26,6 +26,14 @@ inline std::unique_ptr<vornhale::VornhaleDSP> makePreparedEngine (double sampleR
     return engine;
 }
 
+// The knobs' ramps for the next block, advanced in a loop of their own.
+inline void advanceKnobs (vornhale::KnobRamps& knobs, int numSamples)
+{
+    vornhale::KnobRamps::Advancing advancing (knobs);
+    for (int i = 0; i < numSamples; ++i)
+        advancing (i);
+}
+
 // The coil's component values for a mode and controls.
 inline vornhale::CoilTuning tuning (int modeIndex, float frequencyValue = 0.5f, float resonanceValue = 0.5f, double sampleRate = 44100.0)
 {

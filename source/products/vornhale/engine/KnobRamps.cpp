@@ -31,20 +31,4 @@ void KnobRamps::setTargets (const float (&values)[VornhaleParameter::count])
 
     firstBlock = false;
 }
-
-// All five knobs a sample at a time, side by side, for speed (docs/performance.md): each glide is
-// a running sum, and one knob after another would wait on every addition.
-void KnobRamps::advance (int numSamples)
-{
-    auto gliding = smoothers;
-    std::array<float*, VornhaleParameter::knobCount> values;
-    for (std::size_t knob = 0; knob < values.size(); ++knob)
-        values[knob] = ramps[knob].data();
-
-    for (int i = 0; i < numSamples; ++i)
-        for (std::size_t knob = 0; knob < gliding.size(); ++knob)
-            values[knob][i] = gliding[knob].getNextValue();
-
-    smoothers = gliding;
-}
 } // namespace vornhale

@@ -84,16 +84,15 @@ void VornhaleDSP::process (juce::AudioBuffer<float>& buffer)
         processChunk (buffer, numChannels, start, std::min (blockSize, numSamples - start));
 }
 
-// Input, coil (with its saturation and voicing), resonators, rotary speaker, mix: each stage over
-// the whole chunk in turn.
+// Input (with the knobs' ramps advancing in its loop), coil (with its saturation and voicing),
+// resonators, rotary speaker, mix: each stage over the whole chunk in turn.
 void VornhaleDSP::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples)
 {
     const auto& mode = currentMode();
     const std::array<float*, 2> channels { buffer.getWritePointer (0, start),
                                            numChannels == 2 ? buffer.getWritePointer (1, start) : nullptr };
 
-    knobs.advance (numSamples);
-    input.process (channels, numChannels, numSamples, mono.data());
+    input.process (channels, numChannels, numSamples, mono.data(), KnobRamps::Advancing (knobs));
     dryWet.takeDry (buffer, start, numSamples);
 
     float* const upsampled = oversampling.processSamplesUp (mono.data(), numSamples);
