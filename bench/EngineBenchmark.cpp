@@ -1,3 +1,4 @@
+#include "EngineWorkload.h"
 #include "products/vornhale/engine/VornhaleDSP.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -22,26 +23,15 @@ namespace
 constexpr double secondsPerIteration = 1.0;
 constexpr double floorMeasuringSeconds = 0.3;
 
-// A plucked, decaying note with some harmonics: enough level to fire the gap regularly.
-float guitarSample (double time)
-{
-    const double pluckPeriod = 0.5;
-    const double sinceAttack = std::fmod (time, pluckPeriod);
-    const double envelope = std::exp (-6.0 * sinceAttack);
-    const double twoPiT = juce::MathConstants<double>::twoPi * time;
-    return (float) (0.8 * envelope
-                    * (std::sin (110.0 * twoPiT) + 0.4 * std::sin (220.0 * twoPiT) + 0.2 * std::sin (330.0 * twoPiT)));
-}
-
 juce::AudioBuffer<float> stereoGuitar (double sampleRate)
 {
     const int totalSamples = (int) (sampleRate * secondsPerIteration);
     juce::AudioBuffer<float> input (2, totalSamples);
     for (int i = 0; i < totalSamples; ++i)
     {
-        const float x = guitarSample (i / sampleRate);
+        const float x = benchmarkGuitarSample (i / sampleRate);
         input.setSample (0, i, x);
-        input.setSample (1, i, 0.9f * x);
+        input.setSample (1, i, benchmarkRightChannelLevel * x);
     }
     return input;
 }
@@ -153,13 +143,9 @@ void runEngine (benchmark::State& benchState, int mode, double sampleRate, int b
         runBlocks (input, block, [&] (juce::AudioBuffer<float>& b) {
             if (automated)
             {
-                // Five knobs swept by slow, out-of-step triangles, as a user's automation would.
                 const double t = (double) (blocksRun * blockSize) / sampleRate;
                 for (int knob = 0; knob < VornhaleParameter::knobCount; ++knob)
-                {
-                    const double cycle = std::fmod (t / (1.3 + 0.7 * knob), 1.0);
-                    engine.setParameter (knob, (float) (cycle < 0.5 ? 2.0 * cycle : 2.0 - 2.0 * cycle));
-                }
+                    engine.setParameter (knob, benchmarkAutomatedKnob (knob, t));
             }
 
             engine.process (b);

@@ -7,6 +7,8 @@
 //
 // Usage: vornhale-engine-comparison MODE RATE BLOCK automated|still [ROUNDS [SECONDS]]
 // (MODE 0 to 2; compare-engines builds and runs it).
+#include "../EngineWorkload.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,18 +49,12 @@ struct Engine
     long long blocksRun = 0;
 };
 
-// The engine benchmark's input: a plucked, decaying 110 Hz note with harmonics, the right channel
-// a little quieter.
+// The engine benchmark's input.
 std::vector<float> pluckedNote (double sampleRate, int numSamples)
 {
     std::vector<float> note ((size_t) numSamples);
     for (int i = 0; i < numSamples; ++i)
-    {
-        const double time = i / sampleRate;
-        const double envelope = std::exp (-6.0 * std::fmod (time, 0.5));
-        const double twoPiT = 2.0 * M_PI * time;
-        note[(size_t) i] = (float) (0.8 * envelope * (std::sin (110.0 * twoPiT) + 0.4 * std::sin (220.0 * twoPiT) + 0.2 * std::sin (330.0 * twoPiT)));
-    }
+        note[(size_t) i] = vornhale::benchmarkGuitarSample (i / sampleRate);
     return note;
 }
 
@@ -83,17 +79,14 @@ std::vector<float> runStretch (Engine& engine, const std::vector<float>& note, d
         for (size_t i = 0; i < (size_t) blockSize; ++i)
         {
             left[i] = note[start + i];
-            right[i] = 0.9f * note[start + i];
+            right[i] = vornhale::benchmarkRightChannelLevel * note[start + i];
         }
 
         if (automated)
         {
             const double t = (double) (engine.blocksRun * blockSize) / sampleRate;
             for (int knob = 0; knob < engine.knobCount(); ++knob)
-            {
-                const double cycle = std::fmod (t / (1.3 + 0.7 * knob), 1.0);
-                engine.setKnob (engine.instance, knob, (float) (cycle < 0.5 ? 2.0 * cycle : 2.0 - 2.0 * cycle));
-            }
+                engine.setKnob (engine.instance, knob, vornhale::benchmarkAutomatedKnob (knob, t));
         }
 
         engine.process (engine.instance, channels, 2, blockSize);

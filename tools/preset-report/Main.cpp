@@ -27,6 +27,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double ringOutSeconds = 2.0;
+constexpr std::size_t phraseCount = 3; // guitar, bass, drums
 
 struct Phrase
 {
@@ -62,7 +63,7 @@ double integratedLoudness (const juce::AudioBuffer<float>& stereo)
 struct Row
 {
     const PresetSpec* preset;
-    double changes[3];
+    double changes[phraseCount];
     float peak;
 };
 
@@ -97,7 +98,7 @@ Options parseOptions (int argc, char* argv[])
     return options;
 }
 
-void writePhrases (const juce::File& folder, const Phrase (&phrases)[3])
+void writePhrases (const juce::File& folder, const Phrase (&phrases)[phraseCount])
 {
     if (! folder.createDirectory())
         throw RenderError (ExitCode::output, "cannot create the folder " + quoted (folder));
@@ -105,11 +106,11 @@ void writePhrases (const juce::File& folder, const Phrase (&phrases)[3])
         writeWavFile (folder.getChildFile (juce::String (phrase.name) + ".wav"), phrase.audio, sampleRate, SampleFormat::float32);
 }
 
-Row measurePreset (PluginSession& session, const PresetSpec& preset, const Phrase (&phrases)[3])
+Row measurePreset (PluginSession& session, const PresetSpec& preset, const Phrase (&phrases)[phraseCount])
 {
     const auto ringOut = (int) (ringOutSeconds * sampleRate);
     Row row { &preset, {}, 0.0f };
-    for (size_t index = 0; index < 3; ++index)
+    for (size_t index = 0; index < phraseCount; ++index)
     {
         const auto& phrase = phrases[index];
         juce::AudioBuffer<float> dry (2, phrase.audio.getNumSamples() + ringOut);
@@ -176,7 +177,7 @@ int reportPresets (int argc, char* argv[])
         stereo.outputBuses.add (juce::AudioChannelSet::stereo());
         session.processor().setBusesLayout (stereo);
 
-        const Phrase phrases[] { { "guitar", onBothSides (synthesiseDemoPhrase (sampleRate)) },
+        const Phrase phrases[phraseCount] { { "guitar", onBothSides (synthesiseDemoPhrase (sampleRate)) },
                                  { "bass", onBothSides (synthesiseBassPhrase (sampleRate)) },
                                  { "drums", onBothSides (synthesiseDrumLoop (sampleRate)) } };
         if (options.phraseFolder != juce::File())

@@ -84,7 +84,7 @@ private:
     // returns how far the voicing has come.
     template <bool voiced>
     inline int runCircuit (float* upsampled, int runStart, int runEnd, int numHostSamples, const float* resonance,
-                    const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo);
+                           const ModeSettings& mode, VoicingFilters* voicing, int voicedUpTo);
 
     // The crackle's noise generator starts from here at every reset.
     static constexpr std::uint32_t noiseSeed = 22222;
