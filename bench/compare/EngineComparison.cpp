@@ -10,7 +10,6 @@
 #include "../EngineWorkload.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
