@@ -30,9 +30,14 @@ target_compile_definitions(vornhale_juce_host_build PUBLIC
     JUCE_USE_OGGVORBIS=0)
 
 # The Debian-patched JUCE decodes images and FLAC with the system libraries (its patch adds the
-# image target); an upstream tree compiles its own copies into the modules.
+# image target); an upstream tree compiles its own copies into the modules. FLAC is linked
+# statically: its shared library's name changes with the Debian release (libFLAC.so.12 in
+# Debian 12, .14 in Debian 13), and a renderer linked to one installs on that release alone.
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-    target_link_libraries(vornhale_juce_host_build PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
+    find_library(VORNHALE_FLAC_ARCHIVE NAMES libFLAC.a REQUIRED)
+    find_library(VORNHALE_OGG_ARCHIVE NAMES libogg.a REQUIRED)
+    set(host_codec_libraries juce::pkgconfig_JUCE_IMG_LINUX_DEPS "${VORNHALE_FLAC_ARCHIVE}" "${VORNHALE_OGG_ARCHIVE}" m)
+    target_link_libraries(vornhale_juce_host_build PUBLIC ${host_codec_libraries})
 endif()
 
 set_target_properties(vornhale_juce_host_build PROPERTIES OUTPUT_NAME vornhale_juce_host)
@@ -54,9 +59,7 @@ if(VORNHALE_JUCE_HOST_LIBRARY)
     list(TRANSFORM link_only_modules APPEND ">")
     target_link_libraries(vornhale_juce_host INTERFACE
         "${VORNHALE_JUCE_HOST_LIBRARY}" ${link_only_modules} juce::juce_recommended_config_flags)
-    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-        target_link_libraries(vornhale_juce_host INTERFACE juce::pkgconfig_JUCE_IMG_LINUX_DEPS FLAC)
-    endif()
+    target_link_libraries(vornhale_juce_host INTERFACE ${host_codec_libraries})
 else()
     target_link_libraries(vornhale_juce_host INTERFACE vornhale_juce_host_build)
 endif()
