@@ -13,9 +13,13 @@ as_root() {
 
 apt_updated=0
 install_missing_packages() {
-    local missing=() package
+    local missing=() package native
+    native="$(dpkg --print-architecture)"
+    # Installed for this machine's own architecture (or for all): on a machine with a second one
+    # enabled, a package installed for the other alone does not count.
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+        dpkg-query -W -f='${Architecture} ${Status}\n' "$package" 2>/dev/null \
+            | grep -Eq "^($native|all) install ok installed$" || missing+=("$package")
     done
     [ "${#missing[@]}" -eq 0 ] && return 0
     if [ "$apt_updated" -eq 0 ]; then
