@@ -8,8 +8,9 @@ using namespace pedal;
 using namespace vornhale;
 
 // Milliseconds per full repaint of the editor (photograph, LED overlay, lever frame and the five
-// knobs) at the opening width and at the largest. The window repaints twenty times a second, so
-// one repaint has 50 ms at most; the aim is well under 4 ms at the largest size.
+// knobs) at the opening width and at the largest: what opening, uncovering or resizing the window
+// costs. (A change of one control repaints only that control's area, and an untouched pedal none.)
+// The aim is well under 4 ms at the largest size.
 namespace
 {
 // Every part of the picture is drawn: the LED overlay only appears while the pedal is off, and

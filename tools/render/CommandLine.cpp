@@ -113,6 +113,11 @@ private:
             noValue();
             result.command = Command::listParameters;
         }
+        else if (name == "benchmark")
+        {
+            noValue();
+            result.command = Command::benchmark;
+        }
         else if (name == "list-presets")
         {
             noValue();
@@ -198,7 +203,9 @@ private:
                 usageError ("unexpected argument '" + positionals[0] + "'");
 
             if (result.command == Command::demo)
-                checkDemoOptions();
+                checkOnlyToolOptions ("the demo", "writes its own files its own way", true);
+            if (result.command == Command::benchmark)
+                checkOnlyToolOptions ("the benchmark", "writes no files and plays its own way", false);
             return;
         }
 
@@ -212,16 +219,19 @@ private:
             usageError ("the output is written as WAV, so its name must end in .wav: '" + positionals[1] + "'");
     }
 
-    // The demo chooses its own settings and files; of the options, it takes only the plug-in,
-    // the block size and quietness.
-    void checkDemoOptions() const
+    // The demo and the benchmark choose their own settings and files; of the options, they take
+    // only the plug-in and quietness, and the demo the block size as well.
+    void checkOnlyToolOptions (const juce::String& tool, const juce::String& itsWay, bool takesBlockSize) const
     {
         const auto& options = result.options;
+        const RenderOptions defaults;
 
         if (! options.parameters.empty())
-            usageError ("the demo sets the parameters itself; leave out --" + options.parameters.front().id);
+            usageError (tool + " sets the parameters itself; leave out --" + options.parameters.front().id);
 
-        const RenderOptions defaults;
+        if (! takesBlockSize && options.blockSize != defaults.blockSize)
+            usageError (tool + " plays its own block sizes; leave out --block");
+
         const std::pair<bool, const char*> renderOnly[] = {
             { options.sampleFormat != defaults.sampleFormat, "bits" },
             { options.preset != defaults.preset || options.factoryPreset != defaults.factoryPreset, "preset" },
@@ -234,7 +244,7 @@ private:
 
         for (const auto& [given, name] : renderOnly)
             if (given)
-                usageError (juce::String ("the demo writes its own files its own way; leave out --") + name);
+                usageError (tool + " " + itsWay + "; leave out --" + name);
     }
 
     const juce::StringArray& arguments;
@@ -285,6 +295,7 @@ juce::String usageText()
     // "or:" before each further form, as help2man reads them into the manual page's synopsis.
     text << "Usage: " << command << " [options] INPUT OUTPUT\n"
          << "  or:  " << command << " --demo FOLDER [--plugin PATH] [--block N] [--quiet]\n"
+         << "  or:  " << command << " --benchmark [--plugin PATH] [--quiet]\n"
          << "  or:  " << command << " --list-parameters [--plugin PATH]\n"
          << "  or:  " << command << " --list-presets\n"
          << "  or:  " << command << " --write-factory-presets FOLDER [--plugin PATH] [--quiet]\n\n"
@@ -312,6 +323,8 @@ Options:
   --force                replace OUTPUT (and the preset to save) if it exists
   --quiet                no progress bar and no summary line
   --demo FOLDER          synthesise a dry guitar phrase and render it through the demo presets
+  --benchmark            show how many times real time each mode runs on this machine, at
+                         48 kHz in blocks of 64 and 128 samples (a few seconds)
   --list-parameters      show the plug-in's parameters and their values
   --list-presets         list the factory presets with their categories
   --write-factory-presets FOLDER

@@ -43,6 +43,7 @@ enum class Command
 {
     render,
     demo,
+    benchmark,
     listParameters,
     listPresets,
     writeFactoryPresets,

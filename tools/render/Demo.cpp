@@ -28,12 +28,13 @@ const ParameterSpec* findParameter (const juce::String& id)
 // per mode), or without a lever the preset's own name.
 juce::String nameOf (const PresetSpec& preset)
 {
-    const auto& definition = product();
+    const auto& parameters = product().parameters;
 
-    if (! definition.skin.modeSwitches.empty())
-        for (size_t index = 0; index < definition.parameters.size(); ++index)
-            if (const auto& spec = definition.parameters[index]; spec.id == definition.skin.modeSwitches.front().parameterId && ! spec.choices.isEmpty())
-                return spec.choices[juce::jlimit (0, spec.choices.size() - 1, juce::roundToInt (preset.values[index]))];
+    if (const auto* lever = leverParameter())
+    {
+        const auto index = (size_t) (lever - parameters.data());
+        return lever->choices[juce::jlimit (0, lever->choices.size() - 1, juce::roundToInt (preset.values[index]))];
+    }
 
     return preset.name;
 }

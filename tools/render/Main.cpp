@@ -1,3 +1,4 @@
+#include "Benchmark.h"
 #include "CommandLine.h"
 #include "Demo.h"
 #include "FactoryPresets.h"
@@ -45,6 +46,10 @@ int run (const juce::StringArray& arguments)
 
         case Command::demo:
             runDemo (commandLine.demoFolder, options);
+            break;
+
+        case Command::benchmark:
+            runBenchmark (options);
             break;
 
         case Command::render:

@@ -32,6 +32,7 @@ void checkPresetTarget (const RenderOptions& options)
 
     checkOutputTarget (options.savePreset, options.input, options.force);
 }
+} // namespace
 
 void matchChannelLayout (juce::AudioPluginInstance& plugin, int numChannels)
 {
@@ -44,7 +45,6 @@ void matchChannelLayout (juce::AudioPluginInstance& plugin, int numChannels)
         throw RenderError (ExitCode::plugin, plugin.getName() + " does not take " + set.getDescription().toLowerCase() + " audio"
                                                  + (numChannels == 1 ? " in this format (--stereo renders a mono file through its stereo layout)" : ""));
 }
-} // namespace
 
 juce::String describe (const RenderSummary& summary)
 {
@@ -259,5 +259,10 @@ void installInterruptHandlers()
 {
     std::signal (SIGINT, requestInterrupt);
     std::signal (SIGTERM, requestInterrupt);
+}
+
+bool interruptWasRequested()
+{
+    return interruptRequested;
 }
 } // namespace pedal

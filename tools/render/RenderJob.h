@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace pedal
 {
@@ -29,4 +29,8 @@ RenderSummary render (const RenderOptions& options);
 
 // Ctrl-C and termination requests stop a render at the next block, with its files cleaned up.
 void installInterruptHandlers();
+bool interruptWasRequested();
+
+// Gives the plug-in the same layout in and out, mono or stereo, or throws RenderError (plugin).
+void matchChannelLayout (juce::AudioPluginInstance& plugin, int numChannels);
 } // namespace pedal

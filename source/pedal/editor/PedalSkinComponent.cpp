@@ -83,6 +83,12 @@ PedalSkinComponent::PedalSkinComponent (const PedalDefinition& definitionToUse,
         addAndMakeVisible (area);
     }
 
+    // The first paint shows the overlays as they are now; from then on only changes repaint them.
+    for (const auto& spec : definition.skin.footSwitches)
+        ledsPutOut.push_back (isLedPutOut (spec));
+    for (size_t index = 0; index < definition.skin.modeSwitches.size(); ++index)
+        leverFrames.push_back (leverFrameShown (index));
+
     startTimer (repaintIntervalMilliseconds);
 }
 
@@ -164,7 +170,32 @@ void PedalSkinComponent::resized()
 
 void PedalSkinComponent::timerCallback()
 {
-    repaint (getLocalBounds());
+    repaintChangedOverlays();
+}
+
+// Only the overlays whose look has changed since they were last asked for are repainted, each
+// within its own bounds.
+void PedalSkinComponent::repaintChangedOverlays()
+{
+    for (size_t index = 0; index < ledsPutOut.size(); ++index)
+    {
+        const auto& spec = definition.skin.footSwitches[index];
+
+        if (const auto putOut = isLedPutOut (spec); putOut != ledsPutOut[index])
+        {
+            ledsPutOut[index] = putOut;
+            repaint (ledBounds (spec));
+        }
+    }
+
+    for (size_t index = 0; index < leverFrames.size(); ++index)
+    {
+        if (const auto frame = leverFrameShown (index); frame != leverFrames[index])
+        {
+            leverFrames[index] = frame;
+            repaint (toComponent (definition.skin.modeSwitches[index].spriteArea));
+        }
+    }
 }
 
 void PedalSkinComponent::paint (juce::Graphics& g)
@@ -174,10 +205,12 @@ void PedalSkinComponent::paint (juce::Graphics& g)
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     for (const auto& spec : definition.skin.footSwitches)
-        paintLedOverlay (g, spec);
+        if (isLedPutOut (spec))
+            paintLedOverlay (g, spec);
 
     for (size_t i = 0; i < definition.skin.modeSwitches.size(); ++i)
-        paintLeverFrame (g, definition.skin.modeSwitches[i], spriteSheets[i]);
+        if (const auto frame = leverFrameShown (i))
+            paintLeverFrame (g, i, *frame);
 }
 
 void PedalSkinComponent::drawScaledSkin (juce::Graphics& g)
@@ -210,15 +243,36 @@ void PedalSkinComponent::drawScaledSkin (juce::Graphics& g)
 }
 
 // The photograph shows the LED lit; while the switch is off a dark disc puts it out.
-void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpec& spec) const
+bool PedalSkinComponent::isLedPutOut (const FootSwitchSpec& spec) const
 {
     const auto* value = state.getRawParameterValue (parameterIdFor (spec.parameterId));
+    return value != nullptr && value->load() < 0.5f;
+}
 
-    if (value == nullptr || value->load() >= 0.5f)
-        return;
+PedalSkinComponent::LedGeometry PedalSkinComponent::ledGeometry (const FootSwitchSpec& spec) const
+{
+    LedGeometry led;
+    led.centre = toComponent (spec.ledCentreX, spec.ledCentreY);
+    led.glowRadius = toComponent (spec.ledGlowRadius);
+    led.hasLens = juce::Colour (spec.ledLensColour).getAlpha() != 0;
+    led.lensRadius = spec.ledLensRadius > 0 ? toComponent (spec.ledLensRadius) : led.glowRadius * ledLensToGlowRadius;
+    led.rimThickness = juce::jmax (led.lensRadius * ledRimThicknessToLensRadius, 1.0f);
+    return led;
+}
 
-    const auto [centreX, centreY] = toComponent (spec.ledCentreX, spec.ledCentreY);
-    const auto glowRadius = toComponent (spec.ledGlowRadius);
+// Every pixel the overlay can touch: the glow, and the lens with the outer half of its rim.
+juce::Rectangle<int> PedalSkinComponent::ledBounds (const FootSwitchSpec& spec) const
+{
+    const auto led = ledGeometry (spec);
+    const auto reach = led.hasLens ? juce::jmax (led.glowRadius, led.lensRadius + led.rimThickness * 0.5f) : led.glowRadius;
+    return juce::Rectangle<float> (reach * 2.0f, reach * 2.0f).withCentre (led.centre).getSmallestIntegerContainer();
+}
+
+void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpec& spec) const
+{
+    const auto led = ledGeometry (spec);
+    const auto [centreX, centreY] = led.centre;
+    const auto glowRadius = led.glowRadius;
     const auto glowColour = juce::Colour (spec.ledGlowColour);
 
     juce::ColourGradient glow (glowColour, centreX, centreY, glowColour.withAlpha ((juce::uint8) 0),
@@ -227,12 +281,11 @@ void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpe
     g.setGradientFill (glow);
     g.fillEllipse (centreX - glowRadius, centreY - glowRadius, glowRadius * 2.0f, glowRadius * 2.0f);
 
-    const auto lensColour = juce::Colour (spec.ledLensColour);
-
-    if (lensColour.getAlpha() == 0)
+    if (! led.hasLens)
         return;
 
-    const auto lensRadius = spec.ledLensRadius > 0 ? toComponent (spec.ledLensRadius) : glowRadius * ledLensToGlowRadius;
+    const auto lensColour = juce::Colour (spec.ledLensColour);
+    const auto lensRadius = led.lensRadius;
     const juce::Rectangle<float> lens (centreX - lensRadius, centreY - lensRadius, lensRadius * 2.0f,
                                        lensRadius * 2.0f);
     g.setColour (lensColour);
@@ -241,21 +294,27 @@ void PedalSkinComponent::paintLedOverlay (juce::Graphics& g, const FootSwitchSpe
     const auto shade = [] (juce::uint8 component) { return (juce::uint8) ((float) component * ledRimShade); };
     g.setColour (juce::Colour (shade (lensColour.getRed()), shade (lensColour.getGreen()),
                                shade (lensColour.getBlue()), lensColour.getAlpha()));
-    g.drawEllipse (lens, juce::jmax (lensRadius * ledRimThicknessToLensRadius, 1.0f));
+    g.drawEllipse (lens, led.rimThickness);
 }
 
-void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, const ModeSwitchSpec& spec, const juce::Image& sheet) const
+// The frame of the sheet that shows the lever's position, or none while the lever cannot be drawn.
+std::optional<int> PedalSkinComponent::leverFrameShown (size_t leverIndex) const
 {
+    const auto& spec = definition.skin.modeSwitches[leverIndex];
     const auto* value = state.getRawParameterValue (parameterIdFor (spec.parameterId));
 
-    if (! sheet.isValid() || value == nullptr)
-        return;
+    if (! spriteSheets[leverIndex].isValid() || value == nullptr)
+        return std::nullopt;
 
-    const auto frame = juce::jlimit (0, spec.positionCount - 1, juce::roundToInt (value->load()));
-    const auto& spriteArea = spec.spriteArea;
+    return juce::jlimit (0, spec.positionCount - 1, juce::roundToInt (value->load()));
+}
+
+void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, size_t leverIndex, int frame) const
+{
+    const auto& spriteArea = definition.skin.modeSwitches[leverIndex].spriteArea;
     const auto target = toComponent (spriteArea);
 
-    g.drawImage (sheet, target.getX(), target.getY(), target.getWidth(), target.getHeight(),
+    g.drawImage (spriteSheets[leverIndex], target.getX(), target.getY(), target.getWidth(), target.getHeight(),
                  0, frame * spriteArea.height, spriteArea.width, spriteArea.height);
 }
 
@@ -263,11 +322,16 @@ void PedalSkinComponent::toggleParameter (const juce::String& parameterId)
 {
     if (auto* parameter = state.getParameter (parameterId))
         ParameterGestures::toggle (*parameter);
+
+    // A click shows at once, without waiting for the timer.
+    repaintChangedOverlays();
 }
 
 void PedalSkinComponent::choosePosition (const juce::String& parameterId, int position)
 {
     if (auto* parameter = state.getParameter (parameterId))
         ParameterGestures::choosePosition (*parameter, position);
+
+    repaintChangedOverlays();
 }
 } // namespace pedal

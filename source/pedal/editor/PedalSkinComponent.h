@@ -10,14 +10,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pedal
 {
 // The pedal photograph scaled to the component, with the controls laid over their pictures. What
 // the photograph cannot show by itself (an unlit LED, the lever's position) is painted from the
-// parameter state, which is why the whole skin repaints on a timer: automation, presets and the
-// host change parameters without telling the editor.
+// parameter state. Automation, presets and the host change parameters without telling the editor,
+// so a timer looks at those parameters and repaints an LED or a lever only when its look has
+// changed: an untouched pedal costs no painting at all (the knobs repaint themselves through their
+// attachments).
 class PedalSkinComponent : public juce::Component,
                            public juce::Timer
 {
@@ -39,6 +42,7 @@ public:
     // parameter the control works (as the definition names it). A null function offers none again.
     void setControlMenu (std::function<void (const juce::String& parameterId)> open);
 
+    // How often the LED's and the lever's parameters are looked at.
     static constexpr int repaintIntervalMilliseconds = 50;
 
 private:
@@ -53,9 +57,25 @@ private:
     void toggleParameter (const juce::String& parameterId);
     void choosePosition (const juce::String& parameterId, int position);
 
+    // The LED overlay in component coordinates; the lens is drawn only when hasLens.
+    struct LedGeometry
+    {
+        juce::Point<float> centre;
+        float glowRadius = 0.0f;
+        bool hasLens = false;
+        float lensRadius = 0.0f;
+        float rimThickness = 0.0f;
+    };
+
+    LedGeometry ledGeometry (const FootSwitchSpec&) const;
+    juce::Rectangle<int> ledBounds (const FootSwitchSpec&) const;
+    bool isLedPutOut (const FootSwitchSpec&) const;
+    std::optional<int> leverFrameShown (size_t leverIndex) const;   // none: the lever is not drawn
+    void repaintChangedOverlays();
+
     void drawScaledSkin (juce::Graphics&);
     void paintLedOverlay (juce::Graphics&, const FootSwitchSpec&) const;
-    void paintLeverFrame (juce::Graphics&, const ModeSwitchSpec&, const juce::Image& sheet) const;
+    void paintLeverFrame (juce::Graphics&, size_t leverIndex, int frame) const;
 
     PedalDefinition definition;
     juce::AudioProcessorValueTreeState& state;
@@ -67,8 +87,12 @@ private:
     std::vector<std::unique_ptr<ModeSwitchArea>> modeSwitchAreas;
     std::vector<juce::Image> spriteSheets;
 
-    // The skin's shown area resampled to the window once per size, so that the twenty repaints a
-    // second copy pixels instead of resampling the whole photograph each time.
+    // What each LED and lever looked like when last asked to be painted, one per spec.
+    std::vector<bool> ledsPutOut;
+    std::vector<std::optional<int>> leverFrames;
+
+    // The skin's shown area resampled to the window once per size, so that a repaint copies pixels
+    // instead of resampling the whole photograph each time.
     juce::Image scaledSkin;
     juce::Rectangle<int> scaledSkinComponentBounds;
 

@@ -12,6 +12,12 @@
 #include <memory>
 #include <vector>
 
+namespace juce::detail
+{
+// JUCE's own: runs one message or event waiting on Linux (juce_Messaging_linux.cpp).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
 // Helpers shared by the editor's tests: what the host hears, synthetic mouse events, rendering and
 // pixel comparison, and pictures made in the test to stand in for a product's artwork.
 namespace editor_test
@@ -137,6 +143,89 @@ inline void putOnScreen (juce::Component& component)
 inline juce::Point<float> centreOf (const juce::Component& component)
 {
     return component.getLocalBounds().getCentre().toFloat();
+}
+
+// This build permits no modal loops, so a test that waits for the window runs JUCE's message queue
+// itself, as the plug-in wrappers' message thread does on Linux. True once `done` holds, false
+// when the deadline passes first.
+template <typename Condition>
+bool runMessagesUntil (Condition done, int deadlineMilliseconds = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMilliseconds;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+// For what must not happen: that can only be watched over a span.
+inline void runMessagesFor (int milliseconds)
+{
+    runMessagesUntil ([] { return false; }, milliseconds);
+}
+
+// Records the repaints a component asks for, as a window would receive them.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (juce::Rectangle<int> (0, 0, 1 << 20, 1 << 20)); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        requested.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> requested;
+};
+
+// Lies over a whole component, transparent to the mouse, and counts the window's paints of it: the
+// window paints whatever lies beneath a repainted area first and this probe last, with the same
+// clip, whether the component or one of its children asked for the repaint.
+class PaintProbe : public juce::Component
+{
+public:
+    explicit PaintProbe (juce::Component& over)
+    {
+        setInterceptsMouseClicks (false, false);
+        over.addAndMakeVisible (this);
+        setBounds (over.getLocalBounds());
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        painted = painted.getUnion (g.getClipBounds());
+    }
+
+    void forget()
+    {
+        paints = 0;
+        painted = {};
+    }
+
+    int paints = 0;
+    juce::Rectangle<int> painted;   // the bounds of every area painted since the last forget()
+};
+
+// The smallest rectangle that holds every pixel in which two renders of the same size differ.
+inline juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+
+    return area;
 }
 
 inline juce::Image render (juce::Component& component)

@@ -8,22 +8,6 @@ using namespace editor_test;
 
 namespace
 {
-// Records the repaints a component asks for, as a window would receive them.
-class RepaintRecorder : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate (juce::Rectangle<int> (0, 0, 1 << 20, 1 << 20)); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        requested = requested.getUnion (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::Rectangle<int> requested;
-};
-
 class ProductSkin : public SkinFixture
 {
 protected:
@@ -302,7 +286,7 @@ TEST_F (SkinFixture, LedLensFollowsItsColourAndRadius)
     }
 }
 
-TEST_F (ProductSkin, HostSideChangesShowAtTheNextTimerTick)
+TEST_F (ProductSkin, HostSideChangesShowAtTheNextTimerTickInTheirOwnAreasOnly)
 {
     EXPECT_TRUE (skin->isTimerRunning());
     EXPECT_EQ (skin->getTimerInterval(), 50);
@@ -311,14 +295,27 @@ TEST_F (ProductSkin, HostSideChangesShowAtTheNextTimerTick)
     auto recorder = std::make_unique<RepaintRecorder>();
     auto& repaints = *recorder;
     skin->setCachedComponentImage (recorder.release());   // the component owns it from here
+    repaints.requested.clear();                           // (installing it repaints everything)
+
+    skin->timerCallback();
+    EXPECT_TRUE (repaints.requested.isEmpty()) << "with nothing changed";
 
     // Changes as automation makes them: straight to the parameters, never through the editor.
     setPlainValue (processor, "active", 0.0f);
     setPlainValue (processor, "mode", 1.0f);
-    repaints.requested = {};
-
     skin->timerCallback();
-    EXPECT_TRUE (repaints.requested.contains (skin->getLocalBounds()));
+
+    // The LED's square at the opening width (centre (319.43, 405.14), glow radius 24) and the lever
+    // frame: nothing else.
+    const juce::Rectangle<int> ledSquare (295, 381, 49, 49);
+    EXPECT_EQ (repaints.requested.getNumRectangles(), 2);
+    EXPECT_TRUE (repaints.requested.containsRectangle (ledSquare));
+    EXPECT_TRUE (repaints.requested.containsRectangle (leverFrame));
+
+    const auto asked = repaints.requested;
+    repaints.requested.clear();
+    skin->timerCallback();
+    EXPECT_TRUE (repaints.requested.isEmpty()) << "a change is repainted once";
 
     skin->setCachedComponentImage (nullptr);
     const auto picture = render (*skin);
@@ -326,6 +323,12 @@ TEST_F (ProductSkin, HostSideChangesShowAtTheNextTimerTick)
     EXPECT_LE (channelDistance (picture.getPixelAt (led.centre.x, led.centre.y), ledLens), 1);
     EXPECT_EQ (countDifferences (picture, renderWithRawValue ("mode", 1.0f), skin->getLocalBounds()), 0);
     EXPECT_GT (countDifferences (picture, lit, leverFrame), 0);
+
+    // Every pixel the changes moved lies in what was repainted.
+    int changedInAsked = 0;
+    for (const auto& area : asked)
+        changedInAsked += countDifferences (picture, lit, area.getIntersection (skin->getLocalBounds()));
+    EXPECT_EQ (changedInAsked, countDifferences (picture, lit, skin->getLocalBounds()));
 }
 
 // Where the skin offers a menu (the app's MIDI learning), a right-click on a control opens it for
