@@ -1,0 +1,328 @@
+-- What the check's scripts share: their options, the ok/FAIL/note lines that check-ardour
+-- collects, and the steps they take alike (finding the plug-in, reading its controls, automating
+-- its footswitch, exporting and comparing exports). Each script loads this file with dofile and ends with
+-- checks.finish ().
+
+checks = { failures = 0, options = {} }
+
+-- Arguments come as name=value pairs, in any order.
+for _, argument in ipairs (arg or {}) do
+	local name, value = string.match (argument, "^([%w_]+)=(.*)$")
+	if name then
+		checks.options[name] = value
+	end
+end
+
+function checks.option (name)
+	local value = checks.options[name]
+	if value == nil or value == "" then
+		checks.fail ("the script was not given " .. name .. "=")
+		checks.finish ()
+	end
+	return value
+end
+
+function checks.ok (text) print ("ok: " .. text) end
+function checks.note (text) print ("note: " .. text) end
+function checks.fail (text)
+	print ("FAIL: " .. text)
+	checks.failures = checks.failures + 1
+end
+
+-- Records one check: ok when the condition holds, FAIL with the reason otherwise.
+function checks.expect (condition, text, reason)
+	if condition then
+		checks.ok (text)
+	else
+		checks.fail (text .. (reason and (": " .. reason) or ""))
+	end
+	return condition
+end
+
+function checks.finish ()
+	if Session then
+		close_session ()
+	end
+	os.exit (checks.failures == 0 and 0 or 1)
+end
+
+-- Stops the script at a step the later ones cannot do without.
+function checks.require (condition, text, reason)
+	if not checks.expect (condition, text, reason) then
+		checks.finish ()
+	end
+end
+
+function checks.start_engine ()
+	checks.require (AudioEngine:set_backend ("None (Dummy)", "", "") ~= nil,
+		"Ardour's Dummy audio backend starts")
+end
+
+-- The plug-in types by the names check-ardour uses.
+checks.plugin_types = { VST3 = ARDOUR.PluginType.VST3, LV2 = ARDOUR.PluginType.LV2 }
+
+function checks.plugin_type ()
+	local format = checks.option ("format")
+	local plugin_type = checks.plugin_types[format]
+	if plugin_type == nil then
+		checks.fail ("format=" .. format .. " is neither VST3 nor LV2")
+		checks.finish ()
+	end
+	return format, plugin_type
+end
+
+-- Every plug-in of the type Ardour lists under the given name (VST3) or URI (LV2).
+function checks.listed_plugins (plugin_type, id)
+	local found = {}
+	for info in ARDOUR.LuaAPI.list_plugins ():iter () do
+		if info.type == plugin_type and (info.name == id or info.unique_id == id) then
+			found[#found + 1] = info
+		end
+	end
+	return found
+end
+
+-- The plug-in's input controls by lower-case name, as Ardour lists them: their number among the
+-- controls (what Ardour's Lua helpers take), their port (what the plug-in's own calls take), label
+-- and descriptor.
+function checks.controls (processor)
+	local plugin = processor:to_insert ():plugin (0)
+	local controls = {}
+	for number = 0, plugin:parameter_count () - 1 do
+		local port, found = plugin:nth_parameter (number, false)
+		if not found[2] then
+			break
+		end
+		if plugin:parameter_is_input (port) then
+			local _, described = plugin:get_parameter_descriptor (port, ARDOUR.ParameterDescriptor ())
+			local label = plugin:parameter_label (port)
+			controls[string.lower (label)] = { number = number, port = port, label = label, descriptor = described[2] }
+		end
+	end
+	return controls
+end
+
+function checks.control_names (controls)
+	local names = {}
+	for _, control in pairs (controls) do
+		names[#names + 1] = control.label
+	end
+	table.sort (names)
+	return table.concat (names, ", ")
+end
+
+function checks.value (processor, control)
+	return (ARDOUR.LuaAPI.get_processor_param (processor, control.number, true))
+end
+
+-- A preset's values by parameter id, from the VST3 preset file: the plug-in's state in it is the
+-- XML of its parameter tree, which names each parameter with its plain value.
+function checks.preset_values (preset_file)
+	local file = io.open (preset_file, "rb")
+	if not file then
+		return nil
+	end
+	local contents = file:read ("a")
+	file:close ()
+	local values = {}
+	for id, value in string.gmatch (contents, '<PARAM id="([%w_]+)" value="([^"]+)"/>') do
+		values[id] = tonumber (value)
+	end
+	return next (values) and values or nil
+end
+
+-- The value Ardour shows for a plain value. A choice may be shown normalised (Ardour shows a
+-- VST3's choice from 0 to 1 in as many steps as it has entries): its plain value, the entry's
+-- position, is then that step.
+function checks.expected_value (control, plain)
+	local descriptor = control.descriptor
+	local steps = descriptor.rangesteps
+	if steps > 1 and descriptor.upper - descriptor.lower ~= steps - 1 then
+		return descriptor.lower + plain * (descriptor.upper - descriptor.lower) / (steps - 1)
+	end
+	return plain
+end
+
+-- Compares every control the preset names with what Ardour reads back, one check per control,
+-- but for one that automation moves (id or nil).
+function checks.expect_preset_values (processor, controls, values, when, automated)
+	local ids = {}
+	for id in pairs (values) do
+		if id ~= automated then ids[#ids + 1] = id end
+	end
+	table.sort (ids)
+	for _, id in ipairs (ids) do
+		local control = controls[id]
+		if control == nil then
+			checks.fail (when .. ": Ardour lists no control '" .. id .. "' (it lists: " .. checks.control_names (controls) .. ")")
+		else
+			local expected = checks.expected_value (control, values[id])
+			local actual = checks.value (processor, control)
+			checks.expect (math.abs (actual - expected) < 1e-6,
+				string.format ("%s: %s reads %g", when, control.label, expected),
+				string.format ("Ardour reads %g", actual))
+		end
+	end
+end
+
+-- An LV2 without control ports keeps its values as patch properties, named by the plug-in's URI
+-- and the parameter's id. Ardour 8's Lua reads them; Ardour 7's cannot, which is reported.
+function checks.report_property_values (processor, values, when)
+	if ARDOUR.LuaAPI.get_plugin_insert_property == nil then
+		checks.note (when .. ": this Ardour's Lua cannot read an LV2's properties, so the preset's values go unchecked")
+		return
+	end
+	local ids = {}
+	for id in pairs (values) do ids[#ids + 1] = id end
+	table.sort (ids)
+	for _, id in ipairs (ids) do
+		local uri = checks.option ("plugin") .. ":" .. id
+		local actual = ARDOUR.LuaAPI.get_plugin_insert_property (processor:to_insert (), uri)
+		checks.expect (type (actual) == "number" and math.abs (actual - values[id]) < 1e-6,
+			string.format ("%s: the property %s reads %g", when, uri, values[id]),
+			"Ardour reads " .. tostring (actual))
+	end
+end
+
+-- The pedal's engine runs on through silence (its rotors turn, its crackle's noise generator
+-- steps), and Ardour does not restart a plug-in when an export begins, nor tell it where the export
+-- starts: two exports of one session would start from whatever the plug-in last played. So the
+-- footswitch is automated to engage at a fixed point of the session, before the phrase, which
+-- starts the engine afresh there in every export. The plug-in's own footswitch where Ardour lists
+-- one, else the host's bypass port, which the plug-in takes as its footswitch.
+checks.footswitch_ids = { "active", "enabled" }
+checks.footswitch_seconds = 0.25
+
+function checks.footswitch (controls)
+	for _, id in ipairs (checks.footswitch_ids) do
+		if controls[id] then
+			return id, controls[id]
+		end
+	end
+	return nil
+end
+
+function checks.automate_footswitch (processor, control, rate)
+	local engaged = checks.footswitch_seconds * rate
+	local _, list = ARDOUR.LuaAPI.plugin_automation (processor, control.number)
+	list:clear_list ()
+	list:add (Temporal.timepos_t (0), control.descriptor.lower, false, false)
+	list:add (Temporal.timepos_t (engaged - 1), control.descriptor.lower, false, false)
+	list:add (Temporal.timepos_t (engaged), control.descriptor.upper, false, false)
+	local automation = processor:to_automatable ():automation_control (
+		Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, control.port), false)
+	automation:set_automation_state (ARDOUR.AutoState.Play)
+	return automation:automation_state () == ARDOUR.AutoState.Play
+end
+
+-- Exports the session range from the master bus into FOLDER/NAME.wav with the export preset
+-- check-ardour installs (export_preset=ID: float WAV at the session's rate, no dither, no
+-- normalising, so that equal sound gives equal samples); returns the file's path.
+function checks.export (folder, name)
+	local export = Session:simple_export ()
+	local preset = checks.option ("export_preset")
+	if not export:set_preset (preset) then
+		checks.fail ("Ardour does not find the export preset " .. preset)
+		return nil
+	end
+	export:set_folder (folder)
+	export:set_name (name)
+	local path = ARDOUR.LuaAPI.build_filename (folder, name .. ".wav")
+	os.remove (path)
+	local done = export:run_export ()
+	local file = io.open (path, "rb")
+	if file then file:close () end
+	if not (done and file) then
+		checks.fail ("the export to " .. path .. " failed")
+		return nil
+	end
+	return path
+end
+
+-- The samples of a float WAV file as a string of bytes, with the channel count and rate. The
+-- header is left out: libsndfile stamps a float file's peak chunk with the time of writing.
+function checks.read_wav (path)
+	local file = io.open (path, "rb")
+	if not file then return nil, "cannot open " .. path end
+	local contents = file:read ("a")
+	file:close ()
+	if string.sub (contents, 1, 4) ~= "RIFF" or string.sub (contents, 9, 12) ~= "WAVE" then
+		return nil, path .. " is no WAV file"
+	end
+	local position, channels, rate, bits = 13, nil, nil, nil
+	while position + 8 <= #contents do
+		local id, size = string.unpack ("<c4I4", contents, position)
+		local body = position + 8
+		if id == "fmt " then
+			local _
+			_, channels, rate = string.unpack ("<I2I2I4", contents, body)
+			bits = string.unpack ("<I2", contents, body + 14)
+		elseif id == "data" then
+			if bits ~= 32 then return nil, path .. " does not hold 32-bit float samples" end
+			return { samples = string.sub (contents, body, body + size - 1), channels = channels, rate = rate }
+		end
+		position = body + size + (size % 2)
+	end
+	return nil, path .. " has no data chunk"
+end
+
+-- Why two exports differ: where they first do, and the difference's level against the signal's.
+local function describe_difference (reference, other)
+	if reference.channels ~= other.channels or reference.rate ~= other.rate then
+		return string.format ("%d channels at %d Hz against %d at %d Hz",
+			other.channels, other.rate, reference.channels, reference.rate)
+	end
+	local count = math.min (#reference.samples, #other.samples) // 4
+	local first, signal, error, largest = nil, 0, 0, 0
+	for index = 0, count - 1 do
+		local a = string.unpack ("<f", reference.samples, index * 4 + 1)
+		local b = string.unpack ("<f", other.samples, index * 4 + 1)
+		if a ~= b and not first then first = index end
+		signal = signal + a * a
+		error = error + (b - a) * (b - a)
+		largest = math.max (largest, math.abs (b - a))
+	end
+	local text = ""
+	if #reference.samples ~= #other.samples then
+		text = string.format ("%d samples against %d; ", #other.samples // 4 // other.channels,
+			#reference.samples // 4 // reference.channels)
+	end
+	if first then
+		text = text .. string.format ("first differs at %.4f s (frame %d), largest difference %.3g, "
+			.. "difference RMS %.3g times the signal's", first // reference.channels / reference.rate,
+			first // reference.channels, largest, signal > 0 and math.sqrt (error / signal) or 0)
+	end
+	return text
+end
+
+-- One check: the export at PATH has the same samples as the one at REFERENCE.
+function checks.expect_same_export (reference_path, path, text)
+	local reference, problem = checks.read_wav (reference_path)
+	local other, other_problem = checks.read_wav (path)
+	if not reference or not other then
+		checks.fail (text .. ": " .. (problem or other_problem))
+		return false
+	end
+	if reference.samples == other.samples and reference.channels == other.channels then
+		checks.ok (text .. string.format (" (%d frames, %d channels, same samples)",
+			#reference.samples // 4 // reference.channels, reference.channels))
+		return true
+	end
+	checks.fail (text .. ": " .. describe_difference (reference, other))
+	return false
+end
+
+-- The session's one track and the plug-in on it.
+checks.track_name = "Guitar"
+
+function checks.plugin_on_track ()
+	local route = Session:route_by_name (checks.track_name)
+	if route:isnil () then
+		return nil
+	end
+	local processor = route:nth_plugin (0)
+	if processor:isnil () then
+		return route, nil
+	end
+	return route, processor
+end
