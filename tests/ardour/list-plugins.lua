@@ -1,10 +1,10 @@
 -- Step 1: Ardour lists the VST3 and the LV2, each once and from the bundle under test, with
 -- their factory presets.
---   ardourN-lua list-plugins.lua checks=FILE scratch=FOLDER home=FOLDER vst3_name=NAME vendor=NAME
+--   ardourN-lua list-plugins.lua CHECKS_LUA scratch=FOLDER vst3_bundle=FOLDER vst3_name=NAME vendor=NAME
 --       lv2_uri=URI presets=NAME|NAME|...
 dofile (arg[1])
 
-local home = checks.option ("home")
+local vst3_bundle = checks.option ("vst3_bundle")
 local vendor = checks.option ("vendor")
 local expected_presets = {}
 for name in string.gmatch (checks.option ("presets"), "[^|]+") do
@@ -50,12 +50,12 @@ local function expect_one (format, id, found)
 	return info
 end
 
--- A VST3 is found along fixed folders (~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3), so one
--- installed there would stand in for the bundle under test; its module path tells them apart.
+-- Ardour finds VST3 modules along fixed folders (~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3);
+-- its module path tells the bundle under test from another copy.
 local vst3_name = checks.option ("vst3_name")
 local vst3 = expect_one ("VST3", vst3_name, checks.listed_plugins (ARDOUR.PluginType.VST3, vst3_name))
 if vst3 then
-	checks.expect (string.sub (vst3.path, 1, #home + 1) == home .. "/",
+	checks.expect (string.sub (vst3.path, 1, #vst3_bundle + 1) == vst3_bundle .. "/",
 		"VST3: Ardour loads it from the bundle under test", "from " .. vst3.path)
 	expect_presets ("VST3", vst3, true)
 end
