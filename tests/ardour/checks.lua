@@ -22,10 +22,16 @@ function checks.option (name)
 	return value
 end
 
-function checks.ok (text) print ("ok: " .. text) end
-function checks.note (text) print ("note: " .. text) end
+-- Each line is written out at once, so that a crash of Ardour loses none of those before it.
+local function report (line)
+	io.stdout:write (line, "\n")
+	io.stdout:flush ()
+end
+
+function checks.ok (text) report ("ok: " .. text) end
+function checks.note (text) report ("note: " .. text) end
 function checks.fail (text)
-	print ("FAIL: " .. text)
+	report ("FAIL: " .. text)
 	checks.failures = checks.failures + 1
 end
 
@@ -219,17 +225,23 @@ function checks.footswitch (controls)
 	return nil
 end
 
-function checks.automate_footswitch (processor, control, rate)
-	local engaged = checks.footswitch_seconds * rate
+-- Automates a control through the given points ({ sample, value } in order) and plays it back.
+function checks.automate (processor, control, points)
 	local _, list = ARDOUR.LuaAPI.plugin_automation (processor, control.number)
 	list:clear_list ()
-	list:add (Temporal.timepos_t (0), control.descriptor.lower, false, false)
-	list:add (Temporal.timepos_t (engaged - 1), control.descriptor.lower, false, false)
-	list:add (Temporal.timepos_t (engaged), control.descriptor.upper, false, false)
+	for _, point in ipairs (points) do
+		list:add (Temporal.timepos_t (point[1]), point[2], false, false)
+	end
 	local automation = processor:to_automatable ():automation_control (
 		Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, control.port), false)
 	automation:set_automation_state (ARDOUR.AutoState.Play)
 	return automation:automation_state () == ARDOUR.AutoState.Play
+end
+
+function checks.automate_footswitch (processor, control, rate)
+	local engaged = checks.footswitch_seconds * rate
+	local off, on = control.descriptor.lower, control.descriptor.upper
+	return checks.automate (processor, control, { { 0, off }, { engaged - 1, off }, { engaged, on } })
 end
 
 -- Exports the session range from the master bus into FOLDER/NAME.wav with the export preset
@@ -312,21 +324,36 @@ local function describe_difference (reference, other)
 	return text
 end
 
--- One check: the export at PATH has the same samples as the one at REFERENCE.
-function checks.expect_same_export (reference_path, path, text)
+-- Whether the exports at two paths hold the same samples, and if not, how they differ (or why
+-- they cannot be compared).
+local function compare_exports (reference_path, path)
 	local reference, problem = checks.read_wav (reference_path)
 	local other, other_problem = checks.read_wav (path)
 	if not reference or not other then
-		checks.fail (text .. ": " .. (problem or other_problem))
-		return false
+		return nil, problem or other_problem
 	end
 	if reference.samples == other.samples and reference.channels == other.channels then
-		checks.ok (text .. string.format (" (%d frames, %d channels, same samples)",
-			#reference.samples // 4 // reference.channels, reference.channels))
-		return true
+		return true, string.format ("%d frames, %d channels, same samples", #reference.samples // 4 // reference.channels,
+			reference.channels)
 	end
-	checks.fail (text .. ": " .. describe_difference (reference, other))
-	return false
+	return false, describe_difference (reference, other)
+end
+
+-- One check: the export at PATH has the same samples as the one at REFERENCE.
+function checks.expect_same_export (reference_path, path, text)
+	local same, description = compare_exports (reference_path, path)
+	if same then
+		checks.ok (text .. " (" .. description .. ")")
+	else
+		checks.fail (text .. ": " .. description)
+	end
+end
+
+-- One check: the export at PATH differs from the one at REFERENCE.
+function checks.expect_changed_export (reference_path, path, text)
+	local same, description = compare_exports (reference_path, path)
+	checks.expect (same == false, text .. (same == false and (" (" .. description .. ")") or ""),
+		same and "the exports hold the same samples" or description)
 end
 
 -- The session's one track and the plug-in on it.

@@ -12,7 +12,7 @@ for name in string.gmatch (checks.option ("presets"), "[^|]+") do
 end
 table.sort (expected_presets)
 
--- Ardour reads its plug-in lists when its engine starts, which takes a session.
+-- Ardour reads its plug-in lists when its engine starts, here with a session's.
 checks.start_engine ()
 checks.require (create_session (checks.option ("scratch"), "scan", 48000) ~= nil, "Ardour makes a session to scan in")
 
@@ -66,4 +66,7 @@ if lv2 then
 	expect_presets ("LV2", lv2, false)
 end
 
+-- Ardour 8.12's interpreter often aborts on its way out ("exception not rethrown") when it closes
+-- a session soon after making it; after a hundred process cycles (two seconds) it ends cleanly.
+ARDOUR.LuaAPI.wait_for_process_callback (100, 10000)
 checks.finish ()

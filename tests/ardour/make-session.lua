@@ -1,7 +1,7 @@
 -- Step 2: a session at 48 kHz whose one track plays a known phrase through the plug-in, with a
 -- factory preset loaded; exported once, then saved.
 --   ardourN-lua make-session.lua CHECKS_LUA format=VST3|LV2 plugin=NAME|URI preset=NAME
---       preset_file=VSTPRESET session=FOLDER exports=FOLDER controls=check|report
+--       preset_file=VSTPRESET session=FOLDER exports=FOLDER controls=check|report swept=ID
 dofile (arg[1])
 
 local format, plugin_type = checks.plugin_type ()
@@ -90,5 +90,17 @@ checks.require (again ~= nil, format .. ": Ardour exports the session a second t
 checks.expect_same_export (export, again, format .. ": the second export is the first")
 
 checks.require (Session:save_state ("", false, false, false, false, false) == 0, format .. ": Ardour saves the session")
+
+-- Automation reaches the plug-in: a sweep of one control across the phrase changes the export.
+-- The saved session keeps the preset's value.
+if check_controls then
+	local swept = controls[checks.option ("swept")]
+	checks.require (swept ~= nil, format .. ": Ardour lists the control " .. checks.option ("swept"))
+	checks.require (checks.automate (processor, swept, { { 0.5 * rate, swept.descriptor.lower }, { 4 * rate, swept.descriptor.upper } }),
+		string.format ("%s: automation sweeps %s over the phrase", format, swept.label))
+	local automated = checks.export (exports, "swept")
+	checks.require (automated ~= nil, format .. ": Ardour exports the session with the sweep")
+	checks.expect_changed_export (export, automated, string.format ("%s: the sweep of %s changes the export", format, swept.label))
+end
 
 checks.finish ()
