@@ -1,5 +1,5 @@
 -- Step 2: a session at 48 kHz whose one track plays a known phrase through the plug-in, with a
--- factory preset loaded; exported once, then saved.
+-- factory preset loaded: exported twice, saved, and exported again with a control swept.
 --   ardourN-lua make-session.lua CHECKS_LUA format=VST3|LV2 plugin=NAME|URI preset=NAME
 --       preset_file=VSTPRESET session=FOLDER exports=FOLDER controls=check|report swept=ID
 dofile (arg[1])
