@@ -54,6 +54,7 @@ function checks.finish ()
 	if checks.failures > 0 then
 		error (string.format ("%d of the checks failed", checks.failures), 0)
 	end
+	report ("end: every check passed")
 end
 
 -- Stops the script at a step the later ones cannot do without.
