@@ -44,8 +44,9 @@ protected:
     }
 
     // The settings JUCE's standalone holder reads: JACK as the device, muting as given, and the
-    // pedal's state when given.
-    void writeSettings (std::optional<bool> muted, const juce::String& pedalStateXml = {}, const juce::String& presetName = {})
+    // pedal's state and the app's own values when given.
+    void writeSettings (std::optional<bool> muted, const juce::String& pedalStateXml = {}, const juce::String& presetName = {},
+                        const juce::StringPairArray& appValues = {})
     {
         juce::XmlElement properties ("PROPERTIES");
         const auto add = [&] (const juce::String& name, const juce::String& value)
@@ -67,6 +68,8 @@ protected:
         }
         if (presetName.isNotEmpty())
             add ("presetName", presetName);
+        for (const auto& name : appValues.getAllKeys())
+            add (name, appValues[name]);
 
         ASSERT_TRUE (properties.writeTo (settingsFile));
     }
@@ -549,19 +552,32 @@ TEST_F (PresetBar, DamagedOrForeignFilesInTheFolderNeverChangeTheSound)
 class MidiFootController : public PresetBar
 {
 protected:
-    // The app's MIDI port, once the app is on the server, with the test's controller connected.
-    void connectController()
+    void waitForAppMidiPort()
     {
         ASSERT_TRUE (waitUntil ([] { return JackTestServer::portsOf ("Vornhale MIDI", true, JACK_DEFAULT_MIDI_TYPE).size() == 1; }, 20000))
             << log();
-        controller = std::make_unique<JackMidiSender>();
-        ASSERT_TRUE (controller->connectTo ("Vornhale MIDI:midi_in"));
     }
 
-    void startPlaying()
+    // The app's MIDI port, once the app is on the server, with the test's controller connected.
+    void connectController()
+    {
+        waitForAppMidiPort();
+        controller = nullptr;
+        controller = std::make_unique<JackMidiSender>();
+        ASSERT_TRUE (controller->connectTo (appMidiPort));
+    }
+
+    testing::AssertionResult comesToBeConnected() const
+    {
+        if (waitUntil ([this] { return controller->connections().contains (appMidiPort); }, 10000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the controller was never connected to the app again\n" << log();
+    }
+
+    void startPlaying (const juce::StringPairArray& appValues = {})
     {
         startServer();
-        writeSettings (false);
+        writeSettings (false, {}, {}, appValues);
         startApp();
         waitForAppPorts();
         connectController();
@@ -606,6 +622,7 @@ protected:
 
     std::unique_ptr<JackMidiSender> controller;
     const juce::Point<int> midiButton { 433, stripHeight / 2 };
+    static constexpr const char* appMidiPort = "Vornhale MIDI:midi_in";
 };
 
 TEST_F (MidiFootController, ALearntControllerMovesItsKnobAndIsStillBoundAfterARestart)
@@ -670,5 +687,65 @@ TEST_F (MidiFootController, ProgramChangeAndTheNextPresetControllerChoosePresets
     controller->sendProgramChange (127);
     juce::Thread::sleep (1500);
     EXPECT_TRUE (savedValuesAre (presets[4].values));
+}
+// Two devices on different channels that send the same numbers: a binding learnt on channel 1
+// ignores channel 3, and one kept from before bindings had channels takes both.
+TEST_F (MidiFootController, ABindingLearntOnChannelOneIgnoresChannelThreeAndAnAnyChannelBindingTakesBoth)
+{
+    juce::StringPairArray olderBindings;
+    olderBindings.set ("midiBindings", "<MIDIBINDINGS><BINDING target=\"mix\" controller=\"20\"/></MIDIBINDINGS>");
+    startPlaying (olderBindings);
+
+    controller->sendController (20, 127, 3);
+    EXPECT_TRUE (savedValueComesTo ("mix", "1.0")) << "channel 3";
+    controller->sendController (20, 0, 1);
+    EXPECT_TRUE (savedValueComesTo ("mix", "0.0")) << "channel 1";
+
+    learnWithMenuAt (footswitchInEditor.translated (0, 2 * stripHeight));
+    controller->sendController (64, 0, 1);
+    learnWithMenuAt (knobInWindow ("mix"));
+    controller->sendController (20, 0, 1);
+
+    // Taken in the order sent: once the footswitch has moved, channel 3's controller has been heard.
+    controller->sendController (20, 127, 3);
+    press (64);
+    ASSERT_TRUE (savedValueComesTo ("active", "0.0"));
+    EXPECT_EQ (savedPedalValue ("mix"), "0.0") << "channel 3 moved a binding learnt on channel 1";
+    controller->sendController (20, 127, 1);
+    EXPECT_TRUE (savedValueComesTo ("mix", "1.0"));
+}
+
+// The foot controller stays up while the app restarts, or is plugged in after it: the app patches
+// it again by itself. Once the player removes the connection, the app forgets it.
+TEST_F (MidiFootController, AControllerPatchedToTheAppIsPatchedAgainAfterARestartAndWhenItAppearsLater)
+{
+    startPlaying();
+    const auto remembered = [this] { return savedSetting ("jackMidiSources") == JackMidiSender::portName(); };
+    ASSERT_TRUE (waitUntil (remembered, 10000)) << log();
+
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    ASSERT_FALSE (controller->connections().contains (appMidiPort));
+    startApp();
+    waitForAppMidiPort();
+    EXPECT_TRUE (comesToBeConnected()) << "after a restart";
+    controller->sendProgramChange (1);
+    EXPECT_TRUE (comesToValuesOf (inMenuOrder()[1])) << "and it plays the app";
+
+    // Unplugged and plugged in again while the app plays.
+    controller = nullptr;
+    controller = std::make_unique<JackMidiSender>();
+    EXPECT_TRUE (comesToBeConnected()) << "plugged in again";
+
+    // Plugged in only after the app has started.
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    controller = nullptr;
+    startApp();
+    waitForAppMidiPort();
+    controller = std::make_unique<JackMidiSender>();
+    EXPECT_TRUE (comesToBeConnected()) << "appearing after the app";
+    EXPECT_TRUE (remembered());
+
+    ASSERT_TRUE (controller->disconnectFrom (appMidiPort));
+    EXPECT_TRUE (waitUntil ([this] { return savedSetting ("jackMidiSources").isEmpty(); }, 10000)) << "forgotten once the player disconnects it" << log();
 }
 } // namespace
