@@ -748,4 +748,131 @@ TEST_F (MidiFootController, AControllerPatchedToTheAppIsPatchedAgainAfterARestar
     ASSERT_TRUE (controller->disconnectFrom (appMidiPort));
     EXPECT_TRUE (waitUntil ([this] { return savedSetting ("jackMidiSources").isEmpty(); }, 10000)) << "forgotten once the player disconnects it" << log();
 }
+// A pedalboard with no screen: the app started without a display, with the settings the window
+// left, and ended by its service manager.
+class Headless : public MidiFootController
+{
+protected:
+    // The test's own display is put back afterwards, for the tests after it.
+    struct WithoutDisplay
+    {
+        WithoutDisplay() { unsetenv ("DISPLAY"); }
+        ~WithoutDisplay() { setenv ("DISPLAY", display.toRawUTF8(), 1); }
+        const juce::String display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    };
+
+    void startHeadless (const juce::StringArray& options)
+    {
+        const WithoutDisplay noDisplay;
+        juce::StringArray command { VORNHALE_UNDER_TEST (APP), "--headless" };
+        command.addArray (options);
+        // The log keeps what the earlier starts wrote.
+        const auto readyBefore = readyLines().size();
+        app = std::make_unique<ChildProcessGuard> (command, logs.getFile().getChildFile ("app.log"));
+        ASSERT_TRUE (waitUntil ([&] { return readyLines().size() == readyBefore + 1; }, 20000)) << log();
+    }
+
+    juce::String lastReadyLine() const { return readyLines()[readyLines().size() - 1]; }
+
+    juce::StringArray readyLines() const
+    {
+        juce::StringArray ready;
+        for (const auto& line : juce::StringArray::fromLines (log()))
+            if (line.startsWith ("vornhale: playing through "))
+                ready.add (line);
+        return ready;
+    }
+
+    // A refused start: its exit code and what it said.
+    static std::pair<int, juce::String> refusedStart (const juce::StringArray& options)
+    {
+        const WithoutDisplay noDisplay;
+        juce::StringArray command { VORNHALE_UNDER_TEST (APP), "--headless" };
+        command.addArray (options);
+        int exitCode = -1;
+        const auto output = outputOf (command, &exitCode);
+        return { exitCode, output };
+    }
+};
+
+TEST_F (Headless, WithoutADisplayItAnswersProgramChangeAndALearntControllerAndStopsCleanlyOnSigterm)
+{
+    const auto presets = inMenuOrder();
+    ASSERT_GE (presets.size(), 4u);
+    const auto parameters = makeProductDefinition().parameters;
+    const auto mix = (size_t) std::distance (parameters.begin(), std::find_if (parameters.begin(), parameters.end(),
+                                                                                [] (const ParameterSpec& spec) { return spec.id == "mix"; }));
+    ASSERT_LT (mix, parameters.size());
+
+    startServer();
+    juce::StringPairArray learnt;
+    learnt.set ("midiBindings", "<MIDIBINDINGS><BINDING target=\"mix\" controller=\"20\" channel=\"1\"/></MIDIBINDINGS>");
+    writeSettings (false, {}, {}, learnt);
+    controller = std::make_unique<JackMidiSender>();
+    startHeadless ({ "--midi-port", JackMidiSender::portName() });
+    EXPECT_TRUE (lastReadyLine().startsWith ("vornhale: playing through JACK (system, 48000 Hz, 256 samples)")) << lastReadyLine();
+    ASSERT_TRUE (comesToBeConnected());
+
+    controller->sendProgramChange (3);
+    ASSERT_TRUE (comesToValuesOf (presets[3]));
+    // The controller takes the knob to the end away from where the preset left it.
+    const auto farEnd = presets[3].values[mix] < 0.5f ? 127 : 0;
+    controller->sendController (20, farEnd);
+    EXPECT_TRUE (savedValueComesTo ("mix", farEnd == 127 ? "1.0" : "0.0"));
+
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    EXPECT_EQ (app->getExitStatus(), 0) << log();
+    EXPECT_EQ (savedSetting ("presetName"), presets[3].name);
+    EXPECT_EQ (savedSetting ("jackMidiSources"), JackMidiSender::portName()) << "the port named on the command line, remembered";
+    EXPECT_EQ (readyLines().size(), 1) << "one line, when it was ready";
+
+    // Started again as at the next boot, it comes back with the preset and the controller.
+    startHeadless ({});
+    EXPECT_TRUE (lastReadyLine().contains ("preset: \"" + presets[3].name + "\"")) << lastReadyLine();
+    EXPECT_TRUE (comesToBeConnected());
+    ASSERT_TRUE (app->signalAndWait (SIGINT, 10000)) << log();
+    EXPECT_EQ (app->getExitStatus(), 0) << log();
+}
+
+// A start it cannot make is told in a line and a non-zero exit, and leaves the settings as they were.
+TEST_F (Headless, WhatKeepsItFromStartingIsToldWithANonZeroExit)
+{
+    writeSettings (false);
+    const auto written = settingsFile.loadFileAsString();
+    const struct
+    {
+        const char* what;
+        juce::StringArray options;
+        const char* said;
+    } noServer[] = {
+        { "JACK asked for, no server", { "--jack" }, "vornhale: the JACK server is not running" },
+        { "no server, no sound card", {}, "vornhale: no audio device could be opened" },
+    };
+    const juce::TemporaryFile emptyAlsaConfiguration;
+    emptyAlsaConfiguration.getFile().replaceWithText ("");
+    setenv ("ALSA_CONFIG_PATH", emptyAlsaConfiguration.getFile().getFullPathName().toRawUTF8(), 1);
+    for (const auto& [what, options, said] : noServer)
+    {
+        const auto [exitCode, output] = refusedStart (options);
+        EXPECT_EQ (exitCode, 1) << what;
+        EXPECT_TRUE (output.contains (said)) << what << ": " << output;
+        EXPECT_EQ (settingsFile.loadFileAsString(), written) << what << ": the device last chosen is kept";
+    }
+    unsetenv ("ALSA_CONFIG_PATH");
+
+    startServer();
+    const auto [exitCode, output] = refusedStart ({ "--midi-port", "nobody:out" });
+    EXPECT_EQ (exitCode, 1);
+    EXPECT_TRUE (output.contains ("vornhale: there is no MIDI port \"nobody:out\"")) << output;
+
+    const juce::String damaged ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"");
+    ASSERT_TRUE (settingsFile.replaceWithText (damaged));
+    const auto [damagedExitCode, damagedOutput] = refusedStart ({});
+    EXPECT_EQ (damagedExitCode, 1);
+    EXPECT_TRUE (damagedOutput.contains ("cannot be read. It is left as it is")) << damagedOutput;
+    EXPECT_EQ (settingsFile.loadFileAsString(), damaged);
+    EXPECT_FALSE (settingsFile.getSiblingFile ("Vornhale.settings.damaged").exists());
+
+    EXPECT_EQ (refusedStart ({ "--loud" }).first, 2) << "an unknown argument";
+}
 } // namespace

@@ -150,23 +150,17 @@ void PedalStandaloneApp::startHeadless (const juce::StringArray& arguments)
                                     " which keeps it aside and starts afresh.",
                               1);
 
-    if (throughJack)
-    {
-        // The device last chosen, if it was JACK's; otherwise the server's own ports.
-        auto setup = settings.file->getXmlValue ("audioSetup");
-        if (setup == nullptr || setup->getStringAttribute ("deviceType") != "JACK")
-            setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
-        setup->setAttribute ("deviceType", "JACK");
-        settings.file->setValue ("audioSetup", setup.get());
-    }
-
     holder = std::make_unique<juce::StandalonePluginHolder> (settings.file.get(), false);
+    // The device last chosen if it was JACK's; otherwise the server's own ports.
+    if (const auto* lastChosen = holder->deviceManager.getCurrentAudioDevice(); throughJack && (lastChosen == nullptr || lastChosen->getTypeName() != "JACK"))
+        holder->deviceManager.setCurrentAudioDeviceType ("JACK", true);
+
     const auto* device = holder->deviceManager.getCurrentAudioDevice();
     auto* pedal = dynamic_cast<PedalPluginProcessor*> (holder->processor.get());
+    if (throughJack && (device == nullptr || device->getTypeName() != "JACK"))
+        return refuseToStart ("the JACK server is not running: start it first", 1);
     if (device == nullptr)
         return refuseToStart ("no audio device could be opened: start the JACK server (and give --jack), or connect a sound card", 1);
-    if (throughJack && device->getTypeName() != "JACK")
-        return refuseToStart ("the JACK server is not running: start it first", 1);
     if (pedal == nullptr)
         return refuseToStart ("this pedal cannot be played without a window", 1);
 
