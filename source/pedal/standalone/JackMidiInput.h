@@ -45,6 +45,7 @@ private:
     void* client = nullptr;
     void* port = nullptr;
     std::atomic<std::uint32_t> graphChanges { 0 }, portsGone { 0 };
+    static_assert (std::atomic<std::uint32_t>::is_always_lock_free, "JACK's callbacks may not wait for a lock");
 
     JUCE_DECLARE_NON_COPYABLE (JackMidiInput)
 };
