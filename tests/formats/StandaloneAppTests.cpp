@@ -584,14 +584,17 @@ protected:
     }
 
     // The control's menu, and its first item ("Learn MIDI") chosen from the keyboard.
-    void learnWithMenuAt (juce::Point<int> position, int button = 3)
+    void learnWithMenuAt (juce::Point<int> position, int button = 3) { useMenuAt (position, button, { "Down", "Return" }); }
+
+    // A menu opened with a click, worked from the keyboard.
+    void useMenuAt (juce::Point<int> position, int button, std::initializer_list<const char*> keys)
     {
         const auto window = windowId();
         outputOf ({ "xdotool", "mousemove", "--window", window, juce::String (position.x), juce::String (position.y) });
         outputOf ({ "xdotool", "click", juce::String (button) });
         juce::Thread::sleep (400);
-        outputOf ({ "xdotool", "key", "Down" });
-        outputOf ({ "xdotool", "key", "Return" });
+        for (const auto* key : keys)
+            outputOf ({ "xdotool", "key", key });
         juce::Thread::sleep (300);
     }
 
@@ -713,6 +716,12 @@ TEST_F (MidiFootController, ABindingLearntOnChannelOneIgnoresChannelThreeAndAnAn
     EXPECT_EQ (savedPedalValue ("mix"), "0.0") << "channel 3 moved a binding learnt on channel 1";
     controller->sendController (20, 127, 1);
     EXPECT_TRUE (savedValueComesTo ("mix", "1.0"));
+
+    // "Any channel" from the MIDI button's menu: the second binding (the footswitch's came first),
+    // its submenu, the item under "Forget MIDI".
+    useMenuAt (midiButton, 1, { "Down", "Down", "Right", "Down", "Return" });
+    controller->sendController (20, 0, 3);
+    EXPECT_TRUE (savedValueComesTo ("mix", "0.0")) << "channel 3, once set to any channel";
 }
 
 // The foot controller stays up while the app restarts, or is plugged in after it: the app patches
