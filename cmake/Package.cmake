@@ -28,6 +28,10 @@ configure_file("${PROJECT_SOURCE_DIR}/resources/vornhale.desktop.in" "${CMAKE_BI
 install(FILES "${CMAKE_BINARY_DIR}/package/vornhale.desktop" DESTINATION share/applications COMPONENT ${package_component})
 install(FILES "${PROJECT_SOURCE_DIR}/resources/icon.png" DESTINATION share/icons/hicolor/256x256/apps
         RENAME vornhale.png COMPONENT ${package_component})
+# How to start the app without a window at boot: an example for the user to copy, not a unit the
+# package enables.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/systemd/vornhale-headless.service" DESTINATION share/doc/vornhale/examples
+        COMPONENT ${package_component})
 
 find_program(VORNHALE_HELP2MAN help2man)
 find_program(VORNHALE_GZIP gzip)

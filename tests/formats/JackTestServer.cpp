@@ -177,11 +177,11 @@ int JackPlayRecord::processRecorder (jack_nframes_t numFrames, void* owner)
 JackMidiSender::JackMidiSender()
 {
     jack_status_t status {};
-    client = jack_client_open ("vornhale-midi-sender", JackNoStartServer, &status);
+    client = jack_client_open (clientName, static_cast<jack_options_t> (JackNoStartServer | JackUseExactName), &status);
     if (client == nullptr)
         return;
 
-    port = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    port = jack_port_register (client, outputName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     pending.reserve (16);
     jack_set_process_callback (client, process, this);
     if (port == nullptr || jack_activate (client) != 0)
@@ -199,7 +199,29 @@ JackMidiSender::~JackMidiSender()
 
 bool JackMidiSender::connectTo (const juce::String& inputPortName)
 {
-    return client != nullptr && port != nullptr && jack_connect (client, jack_port_name (port), inputPortName.toRawUTF8()) == 0;
+    // The app may have connected it already, as it does with a controller it remembers.
+    return client != nullptr && port != nullptr
+           && (jack_connect (client, jack_port_name (port), inputPortName.toRawUTF8()) == 0 || connections().contains (inputPortName));
+}
+
+bool JackMidiSender::disconnectFrom (const juce::String& inputPortName)
+{
+    return client != nullptr && port != nullptr && jack_disconnect (client, jack_port_name (port), inputPortName.toRawUTF8()) == 0;
+}
+
+juce::StringArray JackMidiSender::connections() const
+{
+    juce::StringArray names;
+    if (client == nullptr || port == nullptr)
+        return names;
+
+    if (const auto** connected = jack_port_get_all_connections (client, port))
+    {
+        for (auto** name = connected; *name != nullptr; ++name)
+            names.add (*name);
+        jack_free (connected);
+    }
+    return names;
 }
 
 void JackMidiSender::send (std::vector<std::uint8_t> message)

@@ -77,13 +77,25 @@ public:
     ~JackMidiSender();
 
     bool connectTo (const juce::String& inputPortName);
+    bool disconnectFrom (const juce::String& inputPortName);
+    // The full names of the ports its output is connected to.
+    juce::StringArray connections() const;
 
-    // Queued for the next cycle; waits until that cycle has sent it.
+    // Queued for the next cycle; waits until that cycle has sent it. Channels count from 1.
     void send (std::vector<std::uint8_t> message);
-    void sendController (int controller, int value) { send ({ 0xb0, (std::uint8_t) controller, (std::uint8_t) value }); }
-    void sendProgramChange (int program) { send ({ 0xc0, (std::uint8_t) program }); }
+    void sendController (int controller, int value, int channel = 1)
+    {
+        send ({ (std::uint8_t) (0xb0 + channel - 1), (std::uint8_t) controller, (std::uint8_t) value });
+    }
+    void sendProgramChange (int program, int channel = 1) { send ({ (std::uint8_t) (0xc0 + channel - 1), (std::uint8_t) program }); }
+
+    // Its output's full name, the same each time one is made, as a device's port is.
+    static juce::String portName() { return juce::String (clientName) + ":" + outputName; }
 
 private:
+    static constexpr const char* clientName = "vornhale-midi-sender";
+    static constexpr const char* outputName = "out";
+
     static int process (jack_nframes_t, void*);
 
     jack_client_t* client = nullptr;

@@ -44,8 +44,9 @@ protected:
     }
 
     // The settings JUCE's standalone holder reads: JACK as the device, muting as given, and the
-    // pedal's state when given.
-    void writeSettings (std::optional<bool> muted, const juce::String& pedalStateXml = {}, const juce::String& presetName = {})
+    // pedal's state and the app's own values when given.
+    void writeSettings (std::optional<bool> muted, const juce::String& pedalStateXml = {}, const juce::String& presetName = {},
+                        const juce::StringPairArray& appValues = {})
     {
         juce::XmlElement properties ("PROPERTIES");
         const auto add = [&] (const juce::String& name, const juce::String& value)
@@ -67,6 +68,8 @@ protected:
         }
         if (presetName.isNotEmpty())
             add ("presetName", presetName);
+        for (const auto& name : appValues.getAllKeys())
+            add (name, appValues[name]);
 
         ASSERT_TRUE (properties.writeTo (settingsFile));
     }
@@ -549,33 +552,49 @@ TEST_F (PresetBar, DamagedOrForeignFilesInTheFolderNeverChangeTheSound)
 class MidiFootController : public PresetBar
 {
 protected:
-    // The app's MIDI port, once the app is on the server, with the test's controller connected.
-    void connectController()
+    void waitForAppMidiPort()
     {
         ASSERT_TRUE (waitUntil ([] { return JackTestServer::portsOf ("Vornhale MIDI", true, JACK_DEFAULT_MIDI_TYPE).size() == 1; }, 20000))
             << log();
-        controller = std::make_unique<JackMidiSender>();
-        ASSERT_TRUE (controller->connectTo ("Vornhale MIDI:midi_in"));
     }
 
-    void startPlaying()
+    // The app's MIDI port, once the app is on the server, with the test's controller connected.
+    void connectController()
+    {
+        waitForAppMidiPort();
+        controller = nullptr;
+        controller = std::make_unique<JackMidiSender>();
+        ASSERT_TRUE (controller->connectTo (appMidiPort));
+    }
+
+    testing::AssertionResult comesToBeConnected() const
+    {
+        if (waitUntil ([this] { return controller->connections().contains (appMidiPort); }, 10000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the controller was never connected to the app again\n" << log();
+    }
+
+    void startPlaying (const juce::StringPairArray& appValues = {})
     {
         startServer();
-        writeSettings (false);
+        writeSettings (false, {}, {}, appValues);
         startApp();
         waitForAppPorts();
         connectController();
     }
 
     // The control's menu, and its first item ("Learn MIDI") chosen from the keyboard.
-    void learnWithMenuAt (juce::Point<int> position, int button = 3)
+    void learnWithMenuAt (juce::Point<int> position, int button = 3) { useMenuAt (position, button, { "Down", "Return" }); }
+
+    // A menu opened with a click, worked from the keyboard.
+    void useMenuAt (juce::Point<int> position, int button, std::initializer_list<const char*> keys)
     {
         const auto window = windowId();
         outputOf ({ "xdotool", "mousemove", "--window", window, juce::String (position.x), juce::String (position.y) });
         outputOf ({ "xdotool", "click", juce::String (button) });
         juce::Thread::sleep (400);
-        outputOf ({ "xdotool", "key", "Down" });
-        outputOf ({ "xdotool", "key", "Return" });
+        for (const auto* key : keys)
+            outputOf ({ "xdotool", "key", key });
         juce::Thread::sleep (300);
     }
 
@@ -606,6 +625,7 @@ protected:
 
     std::unique_ptr<JackMidiSender> controller;
     const juce::Point<int> midiButton { 433, stripHeight / 2 };
+    static constexpr const char* appMidiPort = "Vornhale MIDI:midi_in";
 };
 
 TEST_F (MidiFootController, ALearntControllerMovesItsKnobAndIsStillBoundAfterARestart)
@@ -670,5 +690,198 @@ TEST_F (MidiFootController, ProgramChangeAndTheNextPresetControllerChoosePresets
     controller->sendProgramChange (127);
     juce::Thread::sleep (1500);
     EXPECT_TRUE (savedValuesAre (presets[4].values));
+}
+// Two devices on different channels that send the same numbers: a binding learnt on channel 1
+// ignores channel 3, and one kept from before bindings had channels takes both.
+TEST_F (MidiFootController, ABindingLearntOnChannelOneIgnoresChannelThreeAndAnAnyChannelBindingTakesBoth)
+{
+    juce::StringPairArray olderBindings;
+    olderBindings.set ("midiBindings", "<MIDIBINDINGS><BINDING target=\"mix\" controller=\"20\"/></MIDIBINDINGS>");
+    startPlaying (olderBindings);
+
+    controller->sendController (20, 127, 3);
+    EXPECT_TRUE (savedValueComesTo ("mix", "1.0")) << "channel 3";
+    controller->sendController (20, 0, 1);
+    EXPECT_TRUE (savedValueComesTo ("mix", "0.0")) << "channel 1";
+
+    learnWithMenuAt (footswitchInEditor.translated (0, 2 * stripHeight));
+    controller->sendController (64, 0, 1);
+    learnWithMenuAt (knobInWindow ("mix"));
+    controller->sendController (20, 0, 1);
+
+    // Taken in the order sent: once the footswitch has moved, channel 3's controller has been heard.
+    controller->sendController (20, 127, 3);
+    press (64);
+    ASSERT_TRUE (savedValueComesTo ("active", "0.0"));
+    EXPECT_EQ (savedPedalValue ("mix"), "0.0") << "channel 3 moved a binding learnt on channel 1";
+    controller->sendController (20, 127, 1);
+    EXPECT_TRUE (savedValueComesTo ("mix", "1.0"));
+
+    // "Any channel" from the MIDI button's menu: the second binding (the footswitch's came first),
+    // its submenu, the item under "Forget MIDI".
+    useMenuAt (midiButton, 1, { "Down", "Down", "Right", "Down", "Return" });
+    controller->sendController (20, 0, 3);
+    EXPECT_TRUE (savedValueComesTo ("mix", "0.0")) << "channel 3, once set to any channel";
+}
+
+// The foot controller stays up while the app restarts, or is plugged in after it: the app patches
+// it again by itself. Once the player removes the connection, the app forgets it.
+TEST_F (MidiFootController, AControllerPatchedToTheAppIsPatchedAgainAfterARestartAndWhenItAppearsLater)
+{
+    startPlaying();
+    const auto remembered = [this] { return savedSetting ("jackMidiSources") == JackMidiSender::portName(); };
+    ASSERT_TRUE (waitUntil (remembered, 10000)) << log();
+
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    ASSERT_FALSE (controller->connections().contains (appMidiPort));
+    startApp();
+    waitForAppMidiPort();
+    EXPECT_TRUE (comesToBeConnected()) << "after a restart";
+    controller->sendProgramChange (1);
+    EXPECT_TRUE (comesToValuesOf (inMenuOrder()[1])) << "and it plays the app";
+
+    // Unplugged and plugged in again while the app plays.
+    controller = nullptr;
+    controller = std::make_unique<JackMidiSender>();
+    EXPECT_TRUE (comesToBeConnected()) << "plugged in again";
+
+    // Plugged in only after the app has started.
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    controller = nullptr;
+    startApp();
+    waitForAppMidiPort();
+    controller = std::make_unique<JackMidiSender>();
+    EXPECT_TRUE (comesToBeConnected()) << "appearing after the app";
+    EXPECT_TRUE (remembered());
+
+    ASSERT_TRUE (controller->disconnectFrom (appMidiPort));
+    EXPECT_TRUE (waitUntil ([this] { return savedSetting ("jackMidiSources").isEmpty(); }, 10000)) << "forgotten once the player disconnects it" << log();
+}
+// A pedalboard with no screen: the app started without a display, with the settings the window
+// left, and ended by its service manager.
+class Headless : public MidiFootController
+{
+protected:
+    // The test's own display is put back afterwards, for the tests after it.
+    struct WithoutDisplay
+    {
+        WithoutDisplay() { unsetenv ("DISPLAY"); }
+        ~WithoutDisplay() { setenv ("DISPLAY", display.toRawUTF8(), 1); }
+        const juce::String display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    };
+
+    void startHeadless (const juce::StringArray& options)
+    {
+        const WithoutDisplay noDisplay;
+        juce::StringArray command { VORNHALE_UNDER_TEST (APP), "--headless" };
+        command.addArray (options);
+        // The log keeps what the earlier starts wrote.
+        const auto readyBefore = readyLines().size();
+        app = std::make_unique<ChildProcessGuard> (command, logs.getFile().getChildFile ("app.log"));
+        ASSERT_TRUE (waitUntil ([&] { return readyLines().size() == readyBefore + 1; }, 20000)) << log();
+    }
+
+    juce::String lastReadyLine() const { return readyLines()[readyLines().size() - 1]; }
+
+    juce::StringArray readyLines() const
+    {
+        juce::StringArray ready;
+        for (const auto& line : juce::StringArray::fromLines (log()))
+            if (line.startsWith ("vornhale: playing through "))
+                ready.add (line);
+        return ready;
+    }
+
+    // A refused start: its exit code and what it said.
+    static std::pair<int, juce::String> refusedStart (const juce::StringArray& options)
+    {
+        const WithoutDisplay noDisplay;
+        juce::StringArray command { VORNHALE_UNDER_TEST (APP), "--headless" };
+        command.addArray (options);
+        int exitCode = -1;
+        const auto output = outputOf (command, &exitCode);
+        return { exitCode, output };
+    }
+};
+
+TEST_F (Headless, WithoutADisplayItAnswersProgramChangeAndALearntControllerAndStopsCleanlyOnSigterm)
+{
+    const auto presets = inMenuOrder();
+    ASSERT_GE (presets.size(), 4u);
+    const auto parameters = makeProductDefinition().parameters;
+    const auto mix = (size_t) std::distance (parameters.begin(), std::find_if (parameters.begin(), parameters.end(),
+                                                                                [] (const ParameterSpec& spec) { return spec.id == "mix"; }));
+    ASSERT_LT (mix, parameters.size());
+
+    startServer();
+    juce::StringPairArray learnt;
+    learnt.set ("midiBindings", "<MIDIBINDINGS><BINDING target=\"mix\" controller=\"20\" channel=\"1\"/></MIDIBINDINGS>");
+    writeSettings (false, {}, {}, learnt);
+    controller = std::make_unique<JackMidiSender>();
+    startHeadless ({ "--midi-port", JackMidiSender::portName() });
+    EXPECT_TRUE (lastReadyLine().startsWith ("vornhale: playing through JACK (system, 48000 Hz, 256 samples)")) << lastReadyLine();
+    ASSERT_TRUE (comesToBeConnected());
+
+    controller->sendProgramChange (3);
+    ASSERT_TRUE (comesToValuesOf (presets[3]));
+    // The controller takes the knob to the end away from where the preset left it.
+    const auto farEnd = presets[3].values[mix] < 0.5f ? 127 : 0;
+    controller->sendController (20, farEnd);
+    EXPECT_TRUE (savedValueComesTo ("mix", farEnd == 127 ? "1.0" : "0.0"));
+
+    ASSERT_TRUE (app->signalAndWait (SIGTERM, 10000)) << log();
+    EXPECT_EQ (app->getExitStatus(), 0) << log();
+    EXPECT_EQ (savedSetting ("presetName"), presets[3].name);
+    EXPECT_EQ (savedSetting ("jackMidiSources"), JackMidiSender::portName()) << "the port named on the command line, remembered";
+    EXPECT_EQ (readyLines().size(), 1) << "one line, when it was ready";
+
+    // Started again as at the next boot, it comes back with the preset and the controller.
+    startHeadless ({});
+    EXPECT_TRUE (lastReadyLine().contains ("preset: \"" + presets[3].name + "\"")) << lastReadyLine();
+    EXPECT_TRUE (comesToBeConnected());
+    ASSERT_TRUE (app->signalAndWait (SIGINT, 10000)) << log();
+    EXPECT_EQ (app->getExitStatus(), 0) << log();
+}
+
+// A start it cannot make is told in a line and a non-zero exit, and leaves the settings as they were.
+TEST_F (Headless, WhatKeepsItFromStartingIsToldWithANonZeroExit)
+{
+    writeSettings (false);
+    const auto written = settingsFile.loadFileAsString();
+    const struct
+    {
+        const char* what;
+        juce::StringArray options;
+        const char* said;
+    } noServer[] = {
+        { "JACK asked for, no server", { "--jack" }, "vornhale: the JACK server is not running" },
+        { "no server, no sound card", {}, "vornhale: no audio device could be opened" },
+    };
+    const juce::TemporaryFile emptyAlsaConfiguration;
+    emptyAlsaConfiguration.getFile().replaceWithText ("");
+    setenv ("ALSA_CONFIG_PATH", emptyAlsaConfiguration.getFile().getFullPathName().toRawUTF8(), 1);
+    for (const auto& [what, options, said] : noServer)
+    {
+        const auto [exitCode, output] = refusedStart (options);
+        EXPECT_EQ (exitCode, 1) << what;
+        EXPECT_TRUE (output.contains (said)) << what << ": " << output;
+        EXPECT_EQ (settingsFile.loadFileAsString(), written) << what << ": the device last chosen is kept";
+    }
+    unsetenv ("ALSA_CONFIG_PATH");
+
+    startServer();
+    const auto [exitCode, output] = refusedStart ({ "--midi-port", "nobody:out" });
+    EXPECT_EQ (exitCode, 1);
+    EXPECT_TRUE (output.contains ("vornhale: there is no MIDI port \"nobody:out\"")) << output;
+
+    const juce::String damaged ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"");
+    ASSERT_TRUE (settingsFile.replaceWithText (damaged));
+    const auto [damagedExitCode, damagedOutput] = refusedStart ({});
+    EXPECT_EQ (damagedExitCode, 1);
+    EXPECT_TRUE (damagedOutput.contains ("cannot be read. It is left as it is")) << damagedOutput;
+    EXPECT_EQ (settingsFile.loadFileAsString(), damaged);
+    EXPECT_FALSE (settingsFile.getSiblingFile ("Vornhale.settings.damaged").exists());
+
+    EXPECT_EQ (refusedStart ({ "--loud" }).first, 2) << "an unknown argument";
 }
 } // namespace

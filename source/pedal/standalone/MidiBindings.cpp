@@ -4,14 +4,24 @@
 
 namespace pedal
 {
-void MidiBindings::bind (const juce::String& target, int controllerToBind)
+void MidiBindings::bind (const juce::String& target, int controllerToBind, int channelToBind)
 {
-    const auto controller = juce::jlimit (0, 127, controllerToBind);
-    const auto momentary = forTarget (target) != nullptr && forTarget (target)->momentary;
-    bindings.erase (std::remove_if (bindings.begin(), bindings.end(),
-                                    [&] (const Binding& binding) { return binding.target == target || binding.controller == controller; }),
-                    bindings.end());
-    bindings.push_back ({ target, controller, momentary });
+    const Binding bound { target, juce::jlimit (0, 127, controllerToBind), juce::jlimit (anyChannel, channelCount, channelToBind),
+                          forTarget (target) != nullptr && forTarget (target)->momentary };
+    // A controller bound on any channel hears every channel another binding of it hears.
+    const auto takenOver = [&] (const Binding& binding)
+    {
+        return binding.target == target
+               || (bound.channel == anyChannel ? binding.controller == bound.controller : binding.hears (bound.channel, bound.controller));
+    };
+    bindings.erase (std::remove_if (bindings.begin(), bindings.end(), takenOver), bindings.end());
+    bindings.push_back (bound);
+}
+
+void MidiBindings::setChannel (const juce::String& target, int channel)
+{
+    if (const auto* binding = forTarget (target))
+        bind (target, binding->controller, channel);
 }
 
 void MidiBindings::forget (const juce::String& target)
@@ -33,9 +43,9 @@ const MidiBindings::Binding* MidiBindings::forTarget (const juce::String& target
     return found != bindings.end() ? &*found : nullptr;
 }
 
-const MidiBindings::Binding* MidiBindings::forController (int controller) const
+const MidiBindings::Binding* MidiBindings::forController (int channel, int controller) const
 {
-    const auto found = std::find_if (bindings.begin(), bindings.end(), [&] (const Binding& binding) { return binding.controller == controller; });
+    const auto found = std::find_if (bindings.begin(), bindings.end(), [&] (const Binding& binding) { return binding.hears (channel, controller); });
     return found != bindings.end() ? &*found : nullptr;
 }
 
@@ -47,6 +57,8 @@ juce::String MidiBindings::toText() const
         auto* element = xml.createNewChildElement ("BINDING");
         element->setAttribute ("target", binding.target);
         element->setAttribute ("controller", binding.controller);
+        if (binding.channel != anyChannel)
+            element->setAttribute ("channel", binding.channel);
         if (binding.momentary)
             element->setAttribute ("momentary", 1);
     }
@@ -64,10 +76,11 @@ MidiBindings MidiBindings::fromText (const juce::String& text, const juce::Strin
     {
         const auto target = element->getStringAttribute ("target");
         const auto controller = element->getIntAttribute ("controller", -1);
-        if (! knownTargets.contains (target) || controller < 0 || controller > 127)
+        const auto channel = element->getIntAttribute ("channel", anyChannel);
+        if (! knownTargets.contains (target) || controller < 0 || controller > 127 || ! isChannel (channel))
             continue;
 
-        read.bind (target, controller);
+        read.bind (target, controller, channel);
         read.setMomentary (target, element->getBoolAttribute ("momentary"));
     }
     return read;

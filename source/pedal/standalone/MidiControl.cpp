@@ -12,6 +12,11 @@ namespace
 {
 // Often enough that a stomp feels immediate, far apart enough to cost nothing.
 constexpr int pollMilliseconds = 10;
+
+// A client that closes takes its connections away a while before its ports (JACK waits for a
+// process cycle in between, longer on a busy server): the graph is looked at once it has stood
+// still this long, so that a controller unplugged is not taken for one the player disconnected.
+constexpr juce::uint32 graphSettleMilliseconds = 500;
 } // namespace
 
 MidiControl::MidiControl (PedalPluginProcessor& processorToControl, juce::PropertiesFile* settingsToUse, juce::String clientName)
@@ -23,6 +28,9 @@ MidiControl::MidiControl (PedalPluginProcessor& processorToControl, juce::Proper
         for (const auto& parameter : processor.getDefinition().parameters)
             targets.add (parameter.id);
         bindings = MidiBindings::fromText (settings->getValue (settingsKey), targets);
+        const auto storedChannel = settings->getIntValue (programChangeChannelKey, MidiBindings::anyChannel);
+        programChangeChannel = MidiBindings::isChannel (storedChannel) ? storedChannel : MidiBindings::anyChannel;
+        jackSources = MidiSourcePatching::fromText (settings->getValue (jackSourcesKey));
     }
     startTimer (pollMilliseconds);
 }
@@ -38,9 +46,38 @@ void MidiControl::followAudioDevice (const juce::AudioIODevice* device)
     // A port that did not open (the server was busy, say) is tried again at the next change.
     const auto onJack = device != nullptr && device->getTypeName() == "JACK";
     if (onJack && (jack == nullptr || ! jack->isOpen()))
+    {
         jack = std::make_unique<JackMidiInput> (jackClientName, fromJack);
+        jackSources.portOpened();
+        graphChangesSeen = jack->getGraphChanges();
+        portsGoneSeen = jack->getPortsGone();
+        followJackGraph();
+    }
     else if (! onJack)
+    {
         jack = nullptr;
+    }
+}
+
+bool MidiControl::connectJackMidiSource (const juce::String& fullPortName)
+{
+    return jack != nullptr && jack->connectFrom (fullPortName);
+}
+
+// On the message thread, as all of JACK's graph work here: never in JACK's callbacks.
+void MidiControl::followJackGraph()
+{
+    graphToFollow = false;
+    if (jack == nullptr || ! jack->isOpen())
+        return;
+
+    const auto portsGoneBefore = std::exchange (portsGoneSeen, jack->getPortsGone());
+    jackSources.follow ({ jack->getSources(), portsGoneBefore != portsGoneSeen,
+                          [this] (const juce::String& port) { return jack->isOnTheServer (port); },
+                          [this] (const juce::String& port) { return jack->connectFrom (port); } });
+
+    if (settings != nullptr)
+        settings->setValue (jackSourcesKey, jackSources.toText());
 }
 
 void MidiControl::learn (const juce::String& target)
@@ -71,6 +108,18 @@ void MidiControl::forgetAll()
 void MidiControl::setMomentary (const juce::String& target, bool momentary)
 {
     bindings.setMomentary (target, momentary);
+    changed();
+}
+
+void MidiControl::setChannel (const juce::String& target, int channel)
+{
+    bindings.setChannel (target, channel);
+    changed();
+}
+
+void MidiControl::setProgramChangeChannel (int channel)
+{
+    programChangeChannel = juce::jlimit (MidiBindings::anyChannel, MidiBindings::channelCount, channel);
     changed();
 }
 
@@ -106,6 +155,21 @@ void MidiControl::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiM
 void MidiControl::timerCallback()
 {
     handlePending();
+
+    if (jack == nullptr)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (const auto changes = jack->getGraphChanges(); changes != graphChangesSeen)
+    {
+        graphChangesSeen = changes;
+        graphChangedAt = now;
+        graphToFollow = true;
+    }
+    else if (graphToFollow && now - graphChangedAt >= graphSettleMilliseconds)
+    {
+        followJackGraph();
+    }
 }
 
 void MidiControl::handlePending()
@@ -117,20 +181,21 @@ void MidiControl::handlePending()
 
 void MidiControl::handle (const MidiControlMessage& message)
 {
+    const auto channel = MidiControllerValue::channelOf (message.status);
     if (message.isProgramChange())
     {
-        if (onProgramChange)
+        if (MidiBindings::listensOn (programChangeChannel, channel) && onProgramChange)
             onProgramChange (message.first);
         return;
     }
 
     const int controller = message.first;
     const int value = message.second;
-    const auto previousValue = std::exchange (lastValues[static_cast<size_t> (controller)], value);
+    const auto previousValue = std::exchange (lastValues[static_cast<size_t> (channel - 1)][static_cast<size_t> (controller)], value);
 
     if (learning.isNotEmpty() && MidiControllerValue::isLearnable (controller))
     {
-        bindings.bind (std::exchange (learning, {}), controller);
+        bindings.bind (std::exchange (learning, {}), controller, channel);
         changed();
         return;
     }
@@ -138,7 +203,7 @@ void MidiControl::handle (const MidiControlMessage& message)
     if (learning.isNotEmpty())
         return;
 
-    const auto* binding = bindings.forController (controller);
+    const auto* binding = bindings.forController (channel, controller);
     if (binding == nullptr)
         return;
 
@@ -173,7 +238,10 @@ void MidiControl::moveParameter (const MidiBindings::Binding& binding, int previ
 void MidiControl::changed()
 {
     if (settings != nullptr)
+    {
         settings->setValue (settingsKey, bindings.toText());
+        settings->setValue (programChangeChannelKey, programChangeChannel);
+    }
     if (onChange)
         onChange();
 }

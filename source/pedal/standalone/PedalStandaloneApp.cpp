@@ -1,5 +1,7 @@
 #include "PedalStandaloneApp.h"
 
+#include "pedal/plugin/PedalPluginProcessor.h"
+
 #include <csignal>
 #include <iostream>
 
@@ -46,13 +48,18 @@ const juce::String PedalStandaloneApp::getApplicationVersion()
 
 void PedalStandaloneApp::initialise (const juce::String&)
 {
-    if (const auto arguments = getCommandLineParameterArray(); ! arguments.isEmpty())
+    if (const auto arguments = getCommandLineParameterArray(); arguments.contains ("--headless"))
+    {
+        startHeadless (arguments);
+        return;
+    }
+    else if (! arguments.isEmpty())
     {
         answerCommandLine (arguments);
         return;
     }
 
-    settings = openStandaloneSettings (getApplicationName());
+    settings = openStandaloneSettings (getApplicationName(), DamagedSettings::setAside);
 
     juce::String settingsNotice;
     if (settings.setAside != juce::File())
@@ -79,7 +86,8 @@ void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
     }
     else if (argument == "--help" || argument == "-h")
     {
-        std::cout << "Usage: " << command << " [--help | --version]\n\n"
+        std::cout << "Usage: " << command << " [--help | --version]\n"
+                  << "  or:  " << command << " --headless [--jack] [--midi-port PORT]\n\n"
                   << "Opens the " << getApplicationName() << " pedal as an app of its own, played through JACK or\n"
                   << "ALSA: the input goes through the effect to the output. \"Audio settings...\" in its window\n"
                   << "picks the device, sample rate and block size. At the first start the input is muted, so\n"
@@ -89,10 +97,25 @@ void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
                   << "find them, in ~/.vst3/presets/" << JucePlugin_Manufacturer << "/" << getApplicationName() << "/.\n"
                   << "A MIDI foot controller plays it: enable its input in \"Audio settings...\" (on JACK, connect\n"
                   << "it to the \"" << getApplicationName() << " MIDI\" client), right-click a knob, the lever or the footswitch,\n"
-                  << "choose \"Learn MIDI\" and move the controller. Program Change n chooses the n-th preset.\n\n"
+                  << "choose \"Learn MIDI\" and move the controller: it is bound on the controller's channel, and\n"
+                  << "the \"MIDI...\" menu sets a binding to any channel. Program Change n chooses the n-th preset\n"
+                  << "(on the channel the \"MIDI...\" menu gives, or on any). Controllers connected to the app's\n"
+                  << "JACK MIDI port are remembered and connected again when the app starts, and when they appear\n"
+                  << "later; one you disconnect is forgotten.\n\n"
                   << "Options:\n"
-                  << "  --help     show this text\n"
-                  << "  --version  show the version\n";
+                  << "  --help            show this text\n"
+                  << "  --version         show the version\n"
+                  << "  --headless        play without a window (no display needed), for a pedalboard that starts its\n"
+                  << "                    sound at boot: through the audio device last chosen, with the MIDI\n"
+                  << "                    bindings, Program Change and the preset last chosen. It prints one line\n"
+                  << "                    when it is ready and plays until SIGTERM or SIGINT (Ctrl-C), then saves\n"
+                  << "                    its settings and ends. When it cannot start (no audio device, a MIDI port\n"
+                  << "                    missing or in use, a settings file it cannot read, which it leaves as it\n"
+                  << "                    is) it says why and ends with exit code 1.\n"
+                  << "  --jack            with --headless: play through the JACK server, whatever was chosen before\n"
+                  << "  --midi-port PORT  with --headless: take MIDI from PORT as well, a JACK MIDI port (such as\n"
+                  << "                    \"a2j:Foot Controller [20] (capture): MIDI 1\"), which is then remembered,\n"
+                  << "                    or one of the system's MIDI inputs by its name\n";
     }
     else
     {
@@ -100,6 +123,62 @@ void PedalStandaloneApp::answerCommandLine (const juce::StringArray& arguments)
         setApplicationReturnValue (2);
     }
 
+    quit();
+}
+
+void PedalStandaloneApp::startHeadless (const juce::StringArray& arguments)
+{
+    bool throughJack = false;
+    juce::String midiPort;
+    for (int index = 0; index < arguments.size(); ++index)
+    {
+        const auto& argument = arguments[index];
+        if (argument == "--jack")
+            throughJack = true;
+        else if (argument == "--midi-port" && index + 1 < arguments.size())
+            midiPort = arguments[++index];
+        else if (argument == "--midi-port")
+            return refuseToStart ("--midi-port needs the port's name (see --help)", 2);
+        else if (argument != "--headless")
+            return refuseToStart ("unknown argument '" + argument + "' (see --help)", 2);
+    }
+
+    settings = openStandaloneSettings (getApplicationName(), DamagedSettings::leave);
+    if (settings.damaged)
+        return refuseToStart ("the settings file " + settings.file->getFile().getFullPathName()
+                                  + " cannot be read. It is left as it is: mend or remove it, or open the app with its window,"
+                                    " which keeps it aside and starts afresh.",
+                              1);
+
+    holder = std::make_unique<juce::StandalonePluginHolder> (settings.file.get(), false);
+    // The device last chosen if it was JACK's; otherwise the server's own ports.
+    if (const auto* lastChosen = holder->deviceManager.getCurrentAudioDevice(); throughJack && (lastChosen == nullptr || lastChosen->getTypeName() != "JACK"))
+        holder->deviceManager.setCurrentAudioDeviceType ("JACK", true);
+
+    const auto* device = holder->deviceManager.getCurrentAudioDevice();
+    auto* pedal = dynamic_cast<PedalPluginProcessor*> (holder->processor.get());
+    if (throughJack && (device == nullptr || device->getTypeName() != "JACK"))
+        return refuseToStart ("the JACK server is not running: start it first", 1);
+    if (device == nullptr)
+        return refuseToStart ("no audio device could be opened: start the JACK server (and give --jack), or connect a sound card", 1);
+    if (pedal == nullptr)
+        return refuseToStart ("this pedal cannot be played without a window", 1);
+
+    headless = std::make_unique<HeadlessPedal> (*holder, *pedal, settings.file.get());
+    if (midiPort.isNotEmpty())
+        if (const auto problem = headless->listenTo (midiPort); problem.isNotEmpty())
+            return refuseToStart (problem, 1);
+
+    std::cout << getApplicationName().toLowerCase() << ": " << headless->describe() << std::endl;
+    quitOnTerminalSignals();
+    startTimer (tickMilliseconds);
+}
+
+void PedalStandaloneApp::refuseToStart (const juce::String& why, int exitCode)
+{
+    std::cerr << getApplicationName().toLowerCase() << ": " << why << std::endl;
+    refused = true;
+    setApplicationReturnValue (exitCode);
     quit();
 }
 
@@ -121,7 +200,7 @@ void PedalStandaloneApp::saveEverything()
 {
     ticksSinceSaving = 0;
 
-    if (holder == nullptr || settings.file == nullptr)
+    if (holder == nullptr || settings.file == nullptr || refused)
         return;
 
     holder->savePluginState();
@@ -139,10 +218,15 @@ void PedalStandaloneApp::shutdown()
 {
     stopTimer();
     saveEverything();
+    headless = nullptr;
     window = nullptr;
     holder = nullptr;
 
-    if (settings.file != nullptr)
+    // The holder keeps its device's state as it goes: a start refused (no JACK yet at boot, say)
+    // must not replace the device last chosen.
+    if (settings.file != nullptr && refused)
+        settings.file->setNeedsToBeSaved (false);
+    else if (settings.file != nullptr)
         settings.file->saveIfNeeded();
 }
 } // namespace pedal

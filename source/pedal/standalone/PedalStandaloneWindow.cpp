@@ -1,12 +1,11 @@
 #include "PedalStandaloneWindow.h"
 
-#include "MidiControl.h"
+#include "HeldMidiControl.h"
 #include "PresetBar.h"
 
 #include "pedal/editor/PedalPluginEditor.h"
 
 #include "pedal/plugin/PedalPluginProcessor.h"
-#include "pedal/plugin/PedalPresetLocations.h"
 
 namespace pedal
 {
@@ -87,9 +86,7 @@ public:
 
         if (auto* pedal = dynamic_cast<PedalPluginProcessor*> (holder.processor.get()))
         {
-            presetBar = std::make_unique<PresetBar> (
-                *pedal, settings, PresetLibrary (pedal->getDefinition().factoryPresets, PedalPresetLocations::vst3ClassId(),
-                                                  PedalPresetLocations::userFolder()));
+            presetBar = std::make_unique<PresetBar> (*pedal, settings, PresetChoice::libraryOf (*pedal));
             presetBar->onHeightChange = [this] { layOut(); };
             addAndMakeVisible (*presetBar);
             setUpMidiControl (*pedal, settings);
@@ -104,8 +101,6 @@ public:
     ~Content() override
     {
         holder.deviceManager.removeChangeListener (this);
-        if (midiControl != nullptr)
-            holder.deviceManager.removeMidiInputDeviceCallback ({}, midiControl.get());
 
         if (editor != nullptr && holder.processor != nullptr)
             holder.processor->editorBeingDeleted (editor.get());
@@ -158,16 +153,13 @@ public:
     }
 
 private:
-    // The pedal takes no MIDI itself: the app reads the MIDI inputs on the message thread instead
-    // of JUCE's player, which would hand every message to the audio thread through a lock.
     void setUpMidiControl (PedalPluginProcessor& pedal, juce::PropertiesFile* settings)
     {
-        midiControl = std::make_unique<MidiControl> (pedal, settings, juce::JUCEApplicationBase::getInstance()->getApplicationName() + " MIDI");
+        heldMidiControl = std::make_unique<HeldMidiControl> (holder, pedal, settings);
+        midiControl = &heldMidiControl->get();
         midiControl->onProgramChange = [this] (int index) { presetBar->chooseInMenuOrder (index); };
         midiControl->onPresetStep = [this] (int direction) { presetBar->step (direction); };
         midiControl->onChange = [this] { showLearning(); };
-        holder.deviceManager.removeMidiInputDeviceCallback ({}, &holder.player);
-        holder.deviceManager.addMidiInputDeviceCallback ({}, midiControl.get());
 
         if (auto* pedalEditor = dynamic_cast<PedalPluginEditor*> (editor.get()))
             pedalEditor->getSkin().setControlMenu ([this] (const juce::String& parameterId) { showControlMenu (parameterId); });
@@ -182,7 +174,7 @@ private:
     {
         const auto* binding = midiControl->getBindings().forTarget (parameterId);
         juce::PopupMenu menu;
-        menu.addSectionHeader (midiControl->nameOf (parameterId) + (binding != nullptr ? ": CC " + juce::String (binding->controller) : juce::String()));
+        menu.addSectionHeader (binding != nullptr ? describe (*binding) : midiControl->nameOf (parameterId));
         addLearnItem (menu, "Learn MIDI", parameterId);
         menu.addItem ("Forget MIDI", binding != nullptr, false, [this, parameterId] { midiControl->forget (parameterId); });
 
@@ -201,11 +193,11 @@ private:
         menu.addSectionHeader ("MIDI bindings");
         for (const auto& binding : midiControl->getBindings().getAll())
         {
-            juce::PopupMenu forget;
-            forget.addItem ("Forget MIDI", [this, target = binding.target] { midiControl->forget (target); });
-            menu.addSubMenu (midiControl->nameOf (binding.target) + ": CC " + juce::String (binding.controller)
-                                 + (binding.momentary ? " (momentary)" : ""),
-                             forget);
+            juce::PopupMenu ofBinding;
+            ofBinding.addItem ("Forget MIDI", [this, target = binding.target] { midiControl->forget (target); });
+            ofBinding.addSeparator();
+            addChannelItems (ofBinding, binding.channel, [this, target = binding.target] (int channel) { midiControl->setChannel (target, channel); });
+            menu.addSubMenu (describe (binding) + (binding.momentary ? " (momentary)" : ""), ofBinding);
         }
         if (midiControl->getBindings().getAll().empty())
             menu.addItem ("None yet: right-click a knob, the lever or the footswitch", false, false, [] {});
@@ -216,8 +208,30 @@ private:
         menu.addItem ("Forget every binding", ! midiControl->getBindings().getAll().empty(), false, [this] { midiControl->forgetAll(); });
         menu.addSeparator();
         menu.addItem ("Program Change n chooses the n-th preset of the preset menu", false, false, [] {});
+        juce::PopupMenu programChangeChannel;
+        addChannelItems (programChangeChannel, midiControl->getProgramChangeChannel(),
+                         [this] (int channel) { midiControl->setProgramChangeChannel (channel); });
+        menu.addSubMenu ("Program Change on " + channelName (midiControl->getProgramChangeChannel()), programChangeChannel);
 
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (midiButton));
+    }
+
+    juce::String describe (const MidiBindings::Binding& binding) const
+    {
+        return midiControl->nameOf (binding.target) + ": CC " + juce::String (binding.controller) + ", " + channelName (binding.channel);
+    }
+
+    static juce::String channelName (int channel)
+    {
+        return channel == MidiBindings::anyChannel ? juce::String ("any channel") : "channel " + juce::String (channel);
+    }
+
+    // "Any channel", then each channel; the one in use ticked.
+    static void addChannelItems (juce::PopupMenu& menu, int current, std::function<void (int channel)> choose)
+    {
+        menu.addItem ("Any channel", true, current == MidiBindings::anyChannel, [choose] { choose (MidiBindings::anyChannel); });
+        for (int channel = 1; channel <= MidiBindings::channelCount; ++channel)
+            menu.addItem ("Channel " + juce::String (channel), true, current == channel, [choose, channel] { choose (channel); });
     }
 
     // Ticked while it waits for a controller; chosen again, it stops waiting.
@@ -245,8 +259,6 @@ private:
     void refresh()
     {
         auto* device = holder.deviceManager.getCurrentAudioDevice();
-        if (midiControl != nullptr)
-            midiControl->followAudioDevice (device);
         deviceBar.setVisible (device == nullptr);
         muteBar.setVisible (device != nullptr && (bool) holder.getMuteInputValue().getValue());
 
@@ -270,7 +282,8 @@ private:
     juce::Value muteInput;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<PresetBar> presetBar;
-    std::unique_ptr<MidiControl> midiControl;   // works the preset bar: goes first
+    std::unique_ptr<HeldMidiControl> heldMidiControl;   // works the preset bar: goes first
+    MidiControl* midiControl = nullptr;
 };
 
 PedalStandaloneWindow::PedalStandaloneWindow (const juce::String& title, juce::StandalonePluginHolder& holder,

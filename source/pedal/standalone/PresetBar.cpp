@@ -1,8 +1,5 @@
 #include "PresetBar.h"
 
-#include "pedal/plugin/PedalPluginProcessor.h"
-
-#include <cmath>
 
 namespace pedal
 {
@@ -12,13 +9,10 @@ const juce::Colour barColour (0xff23262d);
 const juce::Colour nameColour (0xffe8c170);
 const juce::Colour problemColour (juce::Colours::lightpink);
 const juce::Colour questionColour (juce::Colours::lightgoldenrodyellow);
-
-const juce::String chosenKey = "presetName";
-const juce::String valuesKey = "presetValues";
 } // namespace
 
 PresetBar::PresetBar (PedalPluginProcessor& processorToUse, juce::PropertiesFile* settingsToUse, PresetLibrary libraryToUse)
-    : processor (processorToUse), settings (settingsToUse), library (std::move (libraryToUse))
+    : choice (processorToUse, settingsToUse, std::move (libraryToUse))
 {
     previousButton.onClick = [this] { step (-1); };
     nextButton.onClick = [this] { step (1); };
@@ -51,15 +45,7 @@ PresetBar::PresetBar (PedalPluginProcessor& processorToUse, juce::PropertiesFile
     for (auto* child : std::initializer_list<juce::Component*> { &nameField, &saveButton, &cancelButton, &noticeText, &noticeButton })
         addChildComponent (child);
 
-    // The app comes back with the preset last chosen; the controls come back on their own, with the
-    // plug-in's state, and still show as edited if they were.
-    if (settings != nullptr && library.indexOf (settings->getValue (chosenKey)) >= 0)
-    {
-        chosen = settings->getValue (chosenKey);
-        for (const auto& value : juce::StringArray::fromTokens (settings->getValue (valuesKey), false))
-            valuesWhenChosen.push_back (value.getFloatValue());
-    }
-
+    edited = choice.isEdited();
     refresh();
     startTimer (200);
 }
@@ -106,56 +92,31 @@ void PresetBar::resized()
     noticeText.setBounds (second.withTrimmedRight (6));
 }
 
-// Hosts may have saved or removed presets meanwhile.
 void PresetBar::step (int direction)
 {
-    library.rescan();
-    choose (library.step (library.indexOf (chosen), direction));
+    show (choice.step (direction));
 }
 
 void PresetBar::chooseInMenuOrder (int index)
 {
-    library.rescan();
-    choose (index);
+    show (choice.chooseInMenuOrder (index));
 }
 
-// `index` is in the list as last read.
-void PresetBar::choose (int index)
+void PresetBar::show (const PresetChoice::Result& result)
 {
-    const auto& entries = library.getEntries();
-    if (index < 0 || index >= static_cast<int> (entries.size()))
-        return;
-
-    const auto entry = entries[static_cast<size_t> (index)];
-    bool loaded = false;
-    if (entry.isFactory())
-    {
-        loaded = processor.loadFactoryPreset (entry.name);
-    }
-    else if (const auto state = library.stateOf (entry))
-    {
-        loaded = processor.restoreState (state->getData(), static_cast<int> (state->getSize()));
-    }
-
-    if (! loaded)
-    {
-        tell (Notice::problem, "\"" + entry.name + "\" cannot be read: its file is damaged or not this plug-in's. The sound stays as it was.");
-        library.rescan();
-        refresh();
-        return;
-    }
-
-    chosen = entry.name;
-    valuesWhenChosen = currentValues();
-    tell (Notice::none, {});
-    remember();
+    if (result.outcome == PresetChoice::Outcome::unreadable)
+        tell (Notice::problem, "\"" + result.name + "\" cannot be read: its file is damaged or not this plug-in's. The sound stays as it was.");
+    else if (result.outcome == PresetChoice::Outcome::chosen)
+        tell (Notice::none, {});
     refresh();
 }
 
 void PresetBar::showMenu()
 {
+    auto& library = choice.getLibrary();
     library.rescan();
     const auto& entries = library.getEntries();
+    const auto chosen = choice.getChosen();
 
     juce::PopupMenu menu;
     juce::String category;
@@ -187,14 +148,13 @@ void PresetBar::showMenu()
                         [safeThis = juce::Component::SafePointer<PresetBar> (this)] (int result)
                         {
                             if (safeThis != nullptr && result > 0)
-                                safeThis->choose (result - 1);
+                                safeThis->show (safeThis->choice.choose (result - 1));
                         });
 }
 
 void PresetBar::startNaming()
 {
-    const auto index = library.indexOf (chosen);
-    nameField.setText (index >= 0 && ! library.getEntries()[static_cast<size_t> (index)].isFactory() ? chosen : juce::String(), false);
+    nameField.setText (choice.isUsersPresetChosen() ? choice.getChosen() : juce::String(), false);
     nameField.setVisible (true);
     refresh();
     nameField.grabKeyboardFocus();
@@ -210,6 +170,7 @@ void PresetBar::stopNaming()
 void PresetBar::save (bool replaceExisting)
 {
     const auto name = nameField.getText();
+    const auto& library = choice.getLibrary();
     if (const auto problem = library.problemWithName (name); problem.isNotEmpty())
     {
         tell (Notice::problem, problem);
@@ -223,42 +184,23 @@ void PresetBar::save (bool replaceExisting)
         return;
     }
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    juce::StringPairArray attributes;
-    attributes.set ("Name", name);
-    attributes.set ("PlugInName", processor.getName());
-
-    if (! library.save (name, state, attributes))
+    if (! choice.saveAs (name))
     {
         tell (Notice::problem, "The preset could not be written to " + library.fileFor (name).getParentDirectory().getFullPathName() + ".");
         return;
     }
 
-    library.rescan();
-    chosen = name;
-    valuesWhenChosen = currentValues();
-    remember();
     stopNaming();
 }
 
 void PresetBar::deleteChosen()
 {
-    const auto index = library.indexOf (chosen);
-    if (index < 0 || library.getEntries()[static_cast<size_t> (index)].isFactory())
-        return;
-
-    if (! library.getEntries()[static_cast<size_t> (index)].file.deleteFile())
+    const auto name = choice.getChosen();
+    if (! choice.deleteChosen())
     {
-        tell (Notice::problem, "\"" + chosen + "\" could not be deleted.");
+        tell (Notice::problem, "\"" + name + "\" could not be deleted.");
         return;
     }
-
-    // The sound stays; it is simply no preset's any more.
-    library.rescan();
-    chosen.clear();
-    valuesWhenChosen.clear();
-    remember();
     refresh();
 }
 
@@ -276,53 +218,26 @@ void PresetBar::tell (Notice kind, const juce::String& message)
         onHeightChange();
 }
 
-void PresetBar::remember()
-{
-    if (settings == nullptr)
-        return;
-
-    juce::StringArray values;
-    for (const auto value : valuesWhenChosen)
-        values.add (juce::String (value, 8));
-    settings->setValue (chosenKey, chosen);
-    settings->setValue (valuesKey, values.joinIntoString (" "));
-}
-
 void PresetBar::refresh()
 {
-    const auto index = library.indexOf (chosen);
     const auto naming = nameField.isVisible();
     for (auto* child : std::initializer_list<juce::Component*> { &previousButton, &nextButton, &nameButton, &saveAsButton, &deleteButton })
         child->setVisible (! naming);
     saveButton.setVisible (naming);
     cancelButton.setVisible (naming);
 
-    deleteButton.setEnabled (index >= 0 && ! library.getEntries()[static_cast<size_t> (index)].isFactory());
-    nameButton.setButtonText (index < 0 ? juce::String ("No preset chosen") : chosen + (edited ? "  (edited)" : ""));
+    deleteButton.setEnabled (choice.isUsersPresetChosen());
+    const auto chosen = choice.getChosen();
+    nameButton.setButtonText (chosen.isEmpty() ? juce::String ("No preset chosen") : chosen + (edited ? "  (edited)" : ""));
     resized();
 }
 
-// The mark follows the controls wherever they are moved from: the pedal, or a preset's loading.
 void PresetBar::timerCallback()
 {
-    const auto now = currentValues();
-    // The values kept in the settings come back through text, a hair off what was stored.
-    const auto nowEdited = library.indexOf (chosen) >= 0
-                           && (now.size() != valuesWhenChosen.size()
-                               || ! std::equal (now.begin(), now.end(), valuesWhenChosen.begin(),
-                                                [] (float a, float b) { return std::abs (a - b) < 1.0e-6f; }));
-    if (nowEdited != edited)
+    if (const auto nowEdited = choice.isEdited(); nowEdited != edited)
     {
         edited = nowEdited;
         refresh();
     }
-}
-
-std::vector<float> PresetBar::currentValues() const
-{
-    std::vector<float> values;
-    for (const auto* parameter : processor.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
 }
 } // namespace pedal

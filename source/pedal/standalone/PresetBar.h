@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetLibrary.h"
+#include "PresetChoice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +12,7 @@ class PedalPluginProcessor;
 // since it was chosen, with previous and next, a menu of every preset, "Save as..." and "Delete".
 // Naming a preset opens a field in the bar; what the player needs to know (a name that cannot be,
 // a preset to be replaced, a file that cannot be read) shows in a second row under it. The choice
-// is kept in the app's settings, so the app comes back with it.
+// is kept in the app's settings, so the app comes back with it (PresetChoice).
 class PresetBar : public juce::Component,
                   private juce::Timer
 {
@@ -39,24 +39,17 @@ public:
 private:
     enum class Notice { none, problem, replace };
 
-    void choose (int index);
+    void show (const PresetChoice::Result&);
     void showMenu();
     void startNaming();
     void stopNaming();
     void save (bool replaceExisting);
     void deleteChosen();
     void tell (Notice kind, const juce::String& message);
-    void remember();
     void refresh();
     void timerCallback() override;
-    std::vector<float> currentValues() const;
 
-    PedalPluginProcessor& processor;
-    juce::PropertiesFile* settings;
-    PresetLibrary library;
-
-    juce::String chosen;
-    std::vector<float> valuesWhenChosen;
+    PresetChoice choice;
     bool edited = false;
     Notice notice = Notice::none;
     juce::String nameAskedAbout;

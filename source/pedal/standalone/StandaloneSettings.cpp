@@ -2,7 +2,7 @@
 
 namespace pedal
 {
-StandaloneSettings openStandaloneSettings (const juce::String& applicationName)
+StandaloneSettings openStandaloneSettings (const juce::String& applicationName, DamagedSettings whenDamaged)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = applicationName;
@@ -11,9 +11,10 @@ StandaloneSettings openStandaloneSettings (const juce::String& applicationName)
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
 
-    StandaloneSettings settings { std::make_unique<juce::PropertiesFile> (options), {} };
+    StandaloneSettings settings { std::make_unique<juce::PropertiesFile> (options), {}, false };
+    settings.damaged = ! settings.file->isValidFile();
 
-    if (! settings.file->isValidFile())
+    if (settings.damaged && whenDamaged == DamagedSettings::setAside)
     {
         const auto damaged = settings.file->getFile();
         settings.setAside = damaged.getSiblingFile (damaged.getFileName() + ".damaged").getNonexistentSibling (false);
@@ -22,7 +23,6 @@ StandaloneSettings openStandaloneSettings (const juce::String& applicationName)
             settings.file = std::make_unique<juce::PropertiesFile> (options);
         else
             settings.setAside = juce::File();
-
     }
 
     return settings;

@@ -31,10 +31,10 @@ protected:
 
     void sendController (int controller, int value, int channel = 1) { send (juce::MidiMessage::controllerEvent (channel, controller, value)); }
 
-    void learn (const juce::String& target, int controller)
+    void learn (const juce::String& target, int controller, int channel = 1)
     {
         control.learn (target);
-        sendController (controller, 0);
+        sendController (controller, 0, channel);
         EXPECT_EQ (control.getLearning(), juce::String()) << "learning " << target;
     }
 
@@ -54,6 +54,7 @@ TEST_F (MidiControlTest, AKnobFollowsItsControllerOverItsRangeOnAnyChannel)
     const auto knobStep = processor.getParameterState().getParameter ("mix")->getNormalisableRange().interval;
     ASSERT_LT (knobStep, 1.0f / 127.0f);
     learn ("mix", 20);
+    control.setChannel ("mix", MidiBindings::anyChannel);
     const struct
     {
         int value, channel;
@@ -68,6 +69,74 @@ TEST_F (MidiControlTest, AKnobFollowsItsControllerOverItsRangeOnAnyChannel)
 
     sendController (21, 127);
     EXPECT_NEAR (valueOf ("mix"), 1.0f / 127.0f, knobStep / 2) << "another controller leaves it alone";
+}
+
+// Two devices on different channels that send the same numbers each work their own controls.
+TEST_F (MidiControlTest, ABindingHearsTheChannelItWasLearntOnOrAnyWhenSetSo)
+{
+    learn ("mix", 20, 1);
+    learn ("field", 20, 3);
+    EXPECT_EQ (control.getBindings().forTarget ("mix")->channel, 1);
+    EXPECT_EQ (control.getBindings().forTarget ("field")->channel, 3);
+    sendController (20, 0, 1);
+    sendController (20, 0, 3);
+
+    const struct
+    {
+        int channel, value;
+        float mix, field;
+    } cases[] = { { 1, 127, 1.0f, 0.0f }, { 3, 127, 1.0f, 1.0f }, { 1, 0, 0.0f, 1.0f }, { 2, 127, 0.0f, 1.0f }, { 16, 0, 0.0f, 1.0f } };
+    for (const auto& [channel, value, mix, field] : cases)
+    {
+        sendController (20, value, channel);
+        EXPECT_EQ (valueOf ("mix"), mix) << "channel " << channel << ", value " << value;
+        EXPECT_EQ (valueOf ("field"), field) << "channel " << channel << ", value " << value;
+    }
+
+    // On any channel, the controller is the same one on channel 3 too: it leaves "field".
+    control.setChannel ("mix", MidiBindings::anyChannel);
+    EXPECT_EQ (control.getBindings().forTarget ("field"), nullptr);
+    for (const auto channel : { 3, 9 })
+    {
+        sendController (20, 127, channel);
+        EXPECT_EQ (valueOf ("mix"), 1.0f) << channel;
+        sendController (20, 0, channel);
+        EXPECT_EQ (valueOf ("mix"), 0.0f) << channel;
+    }
+
+    // Learnt again on one channel, it hears that channel only.
+    learn ("mix", 20, 5);
+    sendController (20, 127, 6);
+    EXPECT_EQ (valueOf ("mix"), 0.0f);
+}
+
+// A switch held down on one channel is no press of the same controller on another.
+TEST_F (MidiControlTest, APressIsCountedOnItsOwnChannel)
+{
+    learn ("active", 64, 2);
+    control.setChannel ("active", MidiBindings::anyChannel);
+    sendController (64, 127, 1);
+    ASSERT_EQ (plainValueOf ("active"), 0.0f);
+    sendController (64, 127, 2);
+    EXPECT_EQ (plainValueOf ("active"), 1.0f) << "a press on channel 2, which had not been down";
+}
+
+TEST_F (MidiControlTest, ProgramChangeIsTakenOnItsChannelOrOnAny)
+{
+    EXPECT_EQ (control.getProgramChangeChannel(), MidiBindings::anyChannel) << "at first";
+    send (juce::MidiMessage::programChange (7, 1));
+    control.setProgramChangeChannel (2);
+    for (const auto channel : { 1, 2, 3, 16, 2 })
+        send (juce::MidiMessage::programChange (channel, channel + 10));
+    EXPECT_EQ (programsChosen, (std::vector<int> { 1, 12, 12 }));
+
+    MidiControl again (processor, &settings, "Vornhale MIDI test again");
+    EXPECT_EQ (again.getProgramChangeChannel(), 2) << "kept in the settings";
+    for (const auto& [stored, read] : { std::pair { "16", 16 }, { "17", MidiBindings::anyChannel }, { "-3", MidiBindings::anyChannel }, { "x", MidiBindings::anyChannel } })
+    {
+        settings.setValue (MidiControl::programChangeChannelKey, juce::String (stored));
+        EXPECT_EQ (MidiControl (processor, &settings, "Vornhale MIDI test read").getProgramChangeChannel(), read) << stored;
+    }
 }
 
 TEST_F (MidiControlTest, TheLeverTakesThreeRangesOfItsController)
@@ -148,14 +217,23 @@ TEST_F (MidiControlTest, LearningTakesTheNextControllerOnlyAndMovesItFromItsForm
 // The bindings live in the settings: a new start reads them, and leaves out what it cannot use.
 TEST_F (MidiControlTest, BindingsAreKeptInTheSettingsAndReadBackWithWhatCannotBeUsedLeftOut)
 {
-    learn ("resonance", 12);
+    learn ("resonance", 12, 4);
     learn ("active", 64);
     control.setMomentary ("active", true);
+    control.setChannel ("active", MidiBindings::anyChannel);
 
     MidiControl again (processor, &settings, "Vornhale MIDI test again");
     ASSERT_EQ (again.getBindings().getAll().size(), 2u);
     EXPECT_EQ (again.getBindings().forTarget ("resonance")->controller, 12);
+    EXPECT_EQ (again.getBindings().forTarget ("resonance")->channel, 4);
     EXPECT_TRUE (again.getBindings().forTarget ("active")->momentary);
+    EXPECT_EQ (again.getBindings().forTarget ("active")->channel, MidiBindings::anyChannel);
+
+    // As the app kept them before bindings had channels: they go on hearing every channel.
+    settings.setValue (MidiControl::settingsKey, juce::String ("<MIDIBINDINGS><BINDING target=\"mix\" controller=\"20\"/></MIDIBINDINGS>"));
+    MidiControl older (processor, &settings, "Vornhale MIDI test older");
+    ASSERT_NE (older.getBindings().forTarget ("mix"), nullptr);
+    EXPECT_EQ (older.getBindings().forTarget ("mix")->channel, MidiBindings::anyChannel);
 
     const struct
     {
@@ -168,8 +246,10 @@ TEST_F (MidiControlTest, BindingsAreKeptInTheSettingsAndReadBackWithWhatCannotBe
         { "a parameter this pedal does not have", "<MIDIBINDINGS><BINDING target=\"gone\" controller=\"3\"/></MIDIBINDINGS>", 0 },
         { "controllers out of range", "<MIDIBINDINGS><BINDING target=\"mix\" controller=\"128\"/><BINDING target=\"arc\" controller=\"-1\"/>"
                                       "<BINDING target=\"field\"/></MIDIBINDINGS>", 0 },
+        { "channels out of range", "<MIDIBINDINGS><BINDING target=\"mix\" controller=\"3\" channel=\"17\"/>"
+                                   "<BINDING target=\"arc\" controller=\"4\" channel=\"-1\"/></MIDIBINDINGS>", 0 },
         { "one good among them", "<MIDIBINDINGS><BINDING target=\"mix\" controller=\"300\"/>"
-                                 "<BINDING target=\"next preset\" controller=\"5\"/></MIDIBINDINGS>", 1 },
+                                 "<BINDING target=\"next preset\" controller=\"5\" channel=\"16\"/></MIDIBINDINGS>", 1 },
     };
     for (const auto& [what, text, kept] : stored)
     {
