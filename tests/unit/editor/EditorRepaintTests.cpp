@@ -9,9 +9,11 @@ using namespace editor_test;
 
 namespace
 {
-// The real editor in a window of the test display, with a probe over its skin that sees every
-// paint the window makes. Each test starts once the window has painted itself whole and has then
-// gone quiet (the X server's exposure of a newly mapped window can bring a second whole paint).
+// The real editor in a window of the test display. What the skin (with its children) asks the
+// window to repaint is recorded on its way there; a probe over the skin sees the window's actual
+// paints. The X server also has a window repaint of its own accord (the exposure of a newly mapped
+// window, which Xlib may hand over late), so the areas are judged by the requests and the probe
+// shows that they reach the screen. Each test starts once the window has painted itself whole.
 class EditorInAWindow : public testing::Test
 {
 protected:
@@ -19,6 +21,8 @@ protected:
     PedalPluginEditor editor { processor };
     PedalSkinComponent& skin = editor.getSkin();
     PaintProbe probe { skin };
+    std::unique_ptr<RepaintRecorder> recorder = std::make_unique<RepaintRecorder> (skin);
+    RepaintRecorder& requests = *recorder;
 
     // Where the LED overlay draws at the opening width: centre (319.43, 405.14), glow radius 24.
     const juce::Rectangle<int> ledSquare { 295, 381, 49, 49 };
@@ -29,33 +33,34 @@ protected:
 
     void SetUp() override
     {
+        skin.setCachedComponentImage (recorder.release());   // the skin owns it from here
         editor.addToDesktop (0);
         editor.setVisible (true);
         ASSERT_TRUE (runMessagesUntil ([this] { return probe.painted.contains (skin.getLocalBounds()); }))
             << "the window never painted itself";
-
-        const auto quietFor = [this] (int milliseconds)
-        {
-            probe.forget();
-            runMessagesFor (milliseconds);
-            return probe.paints == 0;
-        };
-        ASSERT_TRUE (runMessagesUntil ([&] { return quietFor (severalTicks); })) << "the window never went quiet";
+        runMessagesFor (severalTicks);
     }
 
     void TearDown() override { editor.removeFromDesktop(); }
 
-    // Makes a change, waits for the window to paint it, then watches a while longer for anything
-    // else the change might still paint, and gives the bounds of all that was painted. (Taken
-    // before the test renders the skin itself, which the probe would count too.)
+    struct Repainted
+    {
+        juce::Rectangle<int> requested;   // the bounds of every area asked for
+        bool reachedTheScreen = false;    // the window painted all of it
+    };
+
+    // Makes a change, waits for the window to paint what it asked for, then watches a while longer
+    // for anything else the change might still ask for. (Taken before the test renders the skin
+    // itself, which the probe would count too.)
     template <typename Change>
-    juce::Rectangle<int> paintedAfter (Change&& change)
+    Repainted repaintedAfter (Change&& change)
     {
         probe.forget();
+        requests.requested.clear();
         change();
-        EXPECT_TRUE (runMessagesUntil ([this] { return probe.paints > 0; })) << "the change was never painted";
+        runMessagesUntil ([this] { return ! requests.requested.isEmpty() && probe.painted.contains (requests.requested.getBounds()); });
         runMessagesFor (severalTicks);
-        return probe.painted;
+        return { requests.requested.getBounds(), probe.painted.contains (requests.requested.getBounds()) };
     }
 
     // A change as automation makes it: from another thread, straight to the parameter.
@@ -67,12 +72,12 @@ protected:
 };
 } // namespace
 
-TEST_F (EditorInAWindow, PaintsNothingWhileNothingChanges)
+TEST_F (EditorInAWindow, AsksForNothingWhileNothingChanges)
 {
-    probe.forget();
+    requests.requested.clear();
     runMessagesFor (20 * PedalSkinComponent::repaintIntervalMilliseconds);
 
-    EXPECT_EQ (probe.paints, 0);
+    EXPECT_TRUE (requests.requested.isEmpty()) << requests.requested.getBounds().toString();
 }
 
 TEST_F (EditorInAWindow, AKnobChangedByTheHostRepaintsThatKnobOnly)
@@ -82,10 +87,11 @@ TEST_F (EditorInAWindow, AKnobChangedByTheHostRepaintsThatKnobOnly)
     for (size_t index = 0; index < knobs.size(); ++index)
     {
         const auto before = render (skin);
-        const auto painted = paintedAfter ([&] { automate (knobs[index], 0.9f); });
+        const auto repainted = repaintedAfter ([&] { automate (knobs[index], 0.9f); });
 
-        EXPECT_EQ (painted, skin.getKnobSprite (index).getBoundsInParent()) << knobs[index];
-        EXPECT_TRUE (painted.contains (differingArea (before, render (skin)))) << knobs[index];
+        EXPECT_EQ (repainted.requested, skin.getKnobSprite (index).getBoundsInParent()) << knobs[index];
+        EXPECT_TRUE (repainted.reachedTheScreen) << knobs[index];
+        EXPECT_TRUE (repainted.requested.contains (differingArea (before, render (skin)))) << knobs[index];
     }
 }
 
@@ -106,16 +112,17 @@ TEST_F (EditorInAWindow, TheLeverRepaintsItsFrameOnlyWhenItsPositionChanges)
 
         if (c.moves)
         {
-            const auto painted = paintedAfter ([&] { automate ("mode", c.mode); });
-            EXPECT_EQ (painted, leverFrame) << "mode " << c.mode;
+            const auto repainted = repaintedAfter ([&] { automate ("mode", c.mode); });
+            EXPECT_EQ (repainted.requested, leverFrame) << "mode " << c.mode;
+            EXPECT_TRUE (repainted.reachedTheScreen) << "mode " << c.mode;
             EXPECT_TRUE (leverFrame.contains (differingArea (before, render (skin)))) << "mode " << c.mode;
         }
         else
         {
-            probe.forget();
+            requests.requested.clear();
             automate ("mode", c.mode);
             runMessagesFor (severalTicks);
-            EXPECT_EQ (probe.paints, 0) << "mode " << c.mode;
+            EXPECT_TRUE (requests.requested.isEmpty()) << "mode " << c.mode;
         }
     }
 }
@@ -135,11 +142,12 @@ TEST_F (EditorInAWindow, TheFootSwitchRepaintsTheLedOnlyWhetherClickedOrAutomate
     for (const auto& [name, change] : changes)
     {
         const auto before = render (skin);
-        const auto painted = paintedAfter (change);
+        const auto repainted = repaintedAfter (change);
         const auto changed = differingArea (before, render (skin));
 
         EXPECT_FALSE (changed.isEmpty()) << name;
-        EXPECT_TRUE (painted.contains (changed)) << name;
-        EXPECT_TRUE (switchAndLed.contains (painted)) << name << ": painted " << painted.toString();
+        EXPECT_TRUE (repainted.reachedTheScreen) << name;
+        EXPECT_TRUE (repainted.requested.contains (changed)) << name;
+        EXPECT_TRUE (switchAndLed.contains (repainted.requested)) << name << ": asked for " << repainted.requested.toString();
     }
 }

@@ -170,11 +170,15 @@ inline void runMessagesFor (int milliseconds)
     runMessagesUntil ([] { return false; }, milliseconds);
 }
 
-// Records the repaints a component asks for, as a window would receive them.
+// Records the repaints a component asks for (its own and its children's), as its window receives
+// them, and passes them on: the component still paints as it would without the recorder. What the
+// X server has a window repaint of its own accord (an exposure) is not a request and is not here.
 class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
-    void paint (juce::Graphics&) override {}
+    explicit RepaintRecorder (juce::Component& owner) : component (owner) {}
+
+    void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
     bool invalidateAll() override { return invalidate (juce::Rectangle<int> (0, 0, 1 << 20, 1 << 20)); }
     bool invalidate (const juce::Rectangle<int>& area) override
     {
@@ -184,6 +188,9 @@ public:
     void releaseResources() override {}
 
     juce::RectangleList<int> requested;
+
+private:
+    juce::Component& component;
 };
 
 // Lies over a whole component, transparent to the mouse, and counts the window's paints of it: the

@@ -292,7 +292,7 @@ TEST_F (ProductSkin, HostSideChangesShowAtTheNextTimerTickInTheirOwnAreasOnly)
     EXPECT_EQ (skin->getTimerInterval(), 50);
 
     const auto lit = render (*skin);
-    auto recorder = std::make_unique<RepaintRecorder>();
+    auto recorder = std::make_unique<RepaintRecorder> (*skin);
     auto& repaints = *recorder;
     skin->setCachedComponentImage (recorder.release());   // the component owns it from here
     repaints.requested.clear();                           // (installing it repaints everything)
