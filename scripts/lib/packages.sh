@@ -27,3 +27,35 @@ install_missing_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 \
         || fail "could not install: ${missing[*]}"
 }
+
+# The libraries the build compiles and links against (development packages), with the test and
+# benchmark frameworks: for the machine's own architecture in scripts/bootstrap, and for arm64 too
+# in the cross build's root (scripts/lib/arm64-root.sh).
+library_packages=(
+    libasound2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    libgl-dev mesa-common-dev
+    zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev libebur128-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libjack-jackd2-dev
+)
+
+# The mirror of the machine's own Debian sources, from deb822 files first, then the one-line format.
+debian_mirror() {
+    local uri=""
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        uri=$(awk '
+            /^[[:space:]]*$/ { if (isDebian && candidate != "") { print candidate; exit } candidate=""; isDebian=0; next }
+            /^URIs:/ { candidate=$2 }
+            /^Suites:/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+$/) isDebian=1 }
+            END { if (isDebian && candidate != "") print candidate }' "$file" | grep -v -- '-security' | head -n 1)
+        [ -n "$uri" ] && break
+    done
+    if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+        uri=$(awk '$1 == "deb" && $3 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }' /etc/apt/sources.list)
+    fi
+    [ -n "$uri" ] || fail "no Debian mirror found in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list"
+    printf '%s\n' "$uri"
+}
