@@ -68,7 +68,7 @@ in_arm64_root() (
         esac
         mounted+=("$arm64_root/$point")
     done
-    as_root chroot "$arm64_root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
+    as_root chroot "$arm64_root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
         CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)" "$@"
 )
 
