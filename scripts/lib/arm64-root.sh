@@ -72,14 +72,17 @@ in_arm64_root() (
         CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)" "$@"
 )
 
-# Copies a folder into the root (at a path inside it), replacing what was there; only the files git
-# tracks when the folder is a git work tree, so that no build folder comes along.
+# Copies a folder into the root (at a path inside it), replacing what was there; when the folder is
+# a git work tree, only the files git tracks or would (new ones it does not ignore) that are there,
+# so that no build folder comes along and a file deleted but not yet committed stays out.
 copy_into_arm64_root() {
     local from="$1" to="$arm64_root/$2"
     as_root rm -rf "$to"
     as_root mkdir -p "$to"
     if git -C "$from" rev-parse --show-toplevel >/dev/null 2>&1; then
-        (cd "$from" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | as_root tar -xf - -C "$to"
+        (cd "$from" && git ls-files -z --cached --others --exclude-standard --deduplicate \
+            | while IFS= read -r -d '' file; do if [ -e "$file" ]; then printf '%s\0' "$file"; fi; done \
+            | tar --null -T - -cf -) | as_root tar -xf - -C "$to"
     else
         tar -C "$from" -cf - . | as_root tar -xf - -C "$to"
     fi
