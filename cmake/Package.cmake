@@ -1,7 +1,8 @@
 # The Debian package. `cpack` in a release build folder that made every form (scripts/package
 # builds one; scripts/test packages its release folder) installs what that build made where
-# Debian's own plug-in packages put theirs, and writes vornhale_<version>-1_amd64.deb. It compiles
-# nothing: packaging a build that lacks a form fails on the missing file.
+# Debian's own plug-in packages put theirs, and writes vornhale_<version>-1_<architecture>.deb for
+# the architecture the build compiled for (amd64, or arm64 when cross-compiled for aarch64). It
+# compiles nothing: packaging a build that lacks a form fails on the missing file.
 
 set(package_targets Vornhale_VST3 Vornhale_LV2 Vornhale_CLAP Vornhale_Standalone vornhale-render)
 foreach(target IN LISTS package_targets)
@@ -41,6 +42,7 @@ install(CODE "
     set(PACKAGE_STRIP \"${CMAKE_STRIP}\")
     set(PACKAGE_HELP2MAN \"${VORNHALE_HELP2MAN}\")
     set(PACKAGE_GZIP \"${VORNHALE_GZIP}\")
+    set(PACKAGE_EMULATOR \"${CMAKE_CROSSCOMPILING_EMULATOR}\")
     set(PACKAGE_NAME vornhale)
     set(PACKAGE_PRODUCT Vornhale)
     set(PACKAGE_COMPANY \"Brackwell Audio\")
@@ -64,7 +66,15 @@ the standalone app (JACK or ALSA) and vornhale-render, which renders audio
 files through the plug-in.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+# Debian's name for the processor the build compiled for, which need not be the building machine's;
+# for a processor not named here there is no package.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+else()
+    return()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are what dpkg-shlibdeps reads from the binaries, never a list kept by hand.

@@ -1,7 +1,8 @@
 # Runs at install time, after the forms are in place (see Package.cmake): strips them, makes the
 # factory presets through the installed plug-ins themselves, the manual pages from the installed
 # commands' --help, and the copyright file and changelog Debian looks for. Everything is made from
-# the installed, stripped files, so it is what the package ships.
+# the installed, stripped files, so it is what the package ships; a cross build runs them through
+# its emulator (PACKAGE_EMULATOR, empty for a native build).
 
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(vst3 "${prefix}/lib/vst3/${PACKAGE_PRODUCT}.vst3")
@@ -34,10 +35,23 @@ file(REMOVE_RECURSE "${home}")
 file(MAKE_DIRECTORY "${home}")
 set(isolated "${CMAKE_COMMAND}" -E env "HOME=${home}" "LV2_PATH=${prefix}/lib/lv2")
 
-run(${isolated} "${render}" --write-factory-presets "${prefix}/share/vst3/presets/${PACKAGE_COMPANY}/${PACKAGE_PRODUCT}"
+run(${isolated} ${PACKAGE_EMULATOR} "${render}" --write-factory-presets "${prefix}/share/vst3/presets/${PACKAGE_COMPANY}/${PACKAGE_PRODUCT}"
     --plugin "${vst3}" --quiet)
-run(${isolated} "${render}" --write-factory-presets "${prefix}/lib/lv2/${PACKAGE_PRODUCT}-presets.lv2"
+run(${isolated} ${PACKAGE_EMULATOR} "${render}" --write-factory-presets "${prefix}/lib/lv2/${PACKAGE_PRODUCT}-presets.lv2"
     --plugin "${lv2}" --quiet)
+
+# help2man runs the command itself: in a cross build, a script of the command's name that runs the
+# installed one through the emulator.
+set(commands "${prefix}/bin")
+if(PACKAGE_EMULATOR)
+    set(commands "${PACKAGE_BINARY_DIR}/package/emulated")
+    file(MAKE_DIRECTORY "${commands}")
+    string(REPLACE ";" " " emulator "${PACKAGE_EMULATOR}")
+    foreach(command IN ITEMS "${PACKAGE_NAME}" "${PACKAGE_NAME}-render")
+        file(WRITE "${commands}/${command}" "#!/bin/sh\nexec ${emulator} '${prefix}/bin/${command}' \"$@\"\n")
+        file(CHMOD "${commands}/${command}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endforeach()
+endif()
 
 # help2man names each page after the first word of the command's --version.
 set(man "${prefix}/share/man/man1")
@@ -48,7 +62,7 @@ foreach(page IN ITEMS "${PACKAGE_NAME}|the ${PACKAGE_PRODUCT} guitar pedal as a 
     list(GET page 0 command)
     list(GET page 1 description)
     run(${isolated} "${PACKAGE_HELP2MAN}" --no-info --no-discard-stderr --name "${description}"
-        --output "${man}/${command}.1" "${prefix}/bin/${command}")
+        --output "${man}/${command}.1" "${commands}/${command}")
     run("${PACKAGE_GZIP}" -9nf "${man}/${command}.1")
 endforeach()
 
@@ -71,4 +85,4 @@ file(WRITE "${doc}/copyright" "${copyright}")
 file(COPY_FILE "${PACKAGE_SOURCE_DIR}/packaging/debian/changelog" "${doc}/changelog.Debian")
 run("${PACKAGE_GZIP}" -9nf "${doc}/changelog.Debian")
 
-file(REMOVE_RECURSE "${home}")
+file(REMOVE_RECURSE "${home}" "${PACKAGE_BINARY_DIR}/package/emulated")

@@ -31,3 +31,15 @@ install_missing_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 \
         || fail "could not install: ${missing[*]}"
 }
+
+# The libraries the build compiles and links against (development packages), with the test and
+# benchmark frameworks: for the machine's own architecture in scripts/bootstrap, and for arm64 too
+# in the cross build's root (scripts/lib/arm64-root.sh).
+library_packages=(
+    libasound2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    libgl-dev mesa-common-dev
+    zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev libebur128-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libjack-jackd2-dev
+)

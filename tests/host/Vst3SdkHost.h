@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pedal/plugin/Vst3BundleLayout.h"
+
 #include <juce_core/juce_core.h>
 
 #include <pluginterfaces/base/ibstream.h>
@@ -86,7 +88,7 @@ class Vst3Module
 public:
     explicit Vst3Module (const juce::String& bundle)
     {
-        const auto binary = juce::File (bundle).getChildFile ("Contents/x86_64-linux").getChildFile (juce::File (bundle).getFileNameWithoutExtension() + ".so");
+        const auto binary = juce::File (bundle).getChildFile ("Contents").getChildFile (pedal::vst3ArchitectureFolder).getChildFile (juce::File (bundle).getFileNameWithoutExtension() + ".so");
         handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             throw std::runtime_error (std::string ("cannot load ") + dlerror());

@@ -1,4 +1,5 @@
 #include "RenderTestSupport.h"
+#include "pedal/plugin/Vst3BundleLayout.h"
 
 #include <vector>
 
@@ -35,7 +36,7 @@ protected:
         folder.file ("text.vstpreset").replaceWithText ("not a preset");
         folder.file ("folder.wav").createDirectory();
         folder.file ("Empty.vst3").createDirectory();
-        const auto brokenModule = folder.file ("Broken.vst3/Contents/x86_64-linux/Broken.so");
+        const auto brokenModule = folder.file (juce::String ("Broken.vst3/Contents/") + pedal::vst3ArchitectureFolder + "/Broken.so");
         brokenModule.create();
         brokenModule.replaceWithText ("not a shared library");
     }

@@ -3,6 +3,7 @@
 #include "ParameterText.h"
 #include "Product.h"
 #include "RenderError.h"
+#include "pedal/plugin/Vst3BundleLayout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,15 +37,7 @@ juce::File moduleOf (const juce::File& bundle)
                                    : libraries.getFirst();
     }
 
-   #if defined (__aarch64__)
-    constexpr auto architecture = "aarch64-linux";
-   #elif defined (__i386__)
-    constexpr auto architecture = "i386-linux";
-   #else
-    constexpr auto architecture = "x86_64-linux";
-   #endif
-
-    return bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    return bundle.getChildFile ("Contents").getChildFile (pedal::vst3ArchitectureFolder).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
 }
 
 // Why the bundle's shared library would not load, or nothing when it loads.

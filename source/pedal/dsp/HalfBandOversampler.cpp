@@ -20,6 +20,16 @@ Value allpass (Value x, Value alpha, Value& state) noexcept
     return y;
 }
 
+// A state that has decayed to within 1e-8 of zero becomes zero at the end of a block, as JUCE's
+// Oversampling snaps its own. JUCE's snapToZero does so on Intel processors only and leaves the
+// state as it is elsewhere; this one snaps on every processor, so that an ARM build's filters hold
+// the same states as an x86 build's and the two give the same output.
+void snapToZero (float& state) noexcept
+{
+    if (! (state < -1.0e-8f || state > 1.0e-8f))
+        state = 0.0f;
+}
+
 // The two allpass chains of one half-band filter. JUCE's design gives the direct chain either as
 // many sections as the delayed one or one more; the sections both chains have run paired, the
 // direct chain's odd one alone.
@@ -121,11 +131,11 @@ private:
         {
             float lanes[2];
             state.store (lanes);
-            juce::dsp::util::snapToZero (lanes[0]);
-            juce::dsp::util::snapToZero (lanes[1]);
+            snapToZero (lanes[0]);
+            snapToZero (lanes[1]);
             state = FloatPair::load (lanes);
         }
-        juce::dsp::util::snapToZero (directOnlyState);
+        snapToZero (directOnlyState);
     }
 
     std::array<FloatPair, maxPairedSections> pairedAlphas {}, pairedStates {};

@@ -233,6 +233,10 @@ using InstructionSets = ::testing::Types<ScalarLanes
                                          ,
                                          Sse2Lanes
 #endif
+#if PEDAL_HAS_NEON
+                                         ,
+                                         NeonLanes
+#endif
                                          >;
 
 struct InstructionSetName
@@ -240,7 +244,15 @@ struct InstructionSetName
     template <typename InstructionSet>
     static std::string GetName (int)
     {
-        return std::is_same_v<InstructionSet, ScalarLanes> ? "Scalar" : "Sse2";
+    #if PEDAL_HAS_SSE2
+        if constexpr (std::is_same_v<InstructionSet, Sse2Lanes>)
+            return "Sse2";
+    #endif
+    #if PEDAL_HAS_NEON
+        if constexpr (std::is_same_v<InstructionSet, NeonLanes>)
+            return "Neon";
+    #endif
+        return "Scalar";
     }
 };
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NeonLanes.h"
 #include "ScalarLanes.h"
 #include "Sse2Lanes.h"
 
@@ -9,11 +10,13 @@
 namespace pedal
 {
 // The instruction set the lanes run on: SSE2 where the processor has it (the x86-64 baseline),
-// scalars elsewhere, or everywhere when PEDAL_SCALAR_LANES is defined to 1 (a build that checks
-// the vector sets against the scalar one end to end). Another instruction set is one more file
-// of operations, named here.
+// NEON on 64-bit ARM, scalars elsewhere, or everywhere when PEDAL_SCALAR_LANES is defined to 1 (a
+// build that checks the vector sets against the scalar one end to end). Another instruction set
+// is one more file of operations, named here.
 #if PEDAL_HAS_SSE2 && ! PEDAL_SCALAR_LANES
 using NativeLanes = Sse2Lanes;
+#elif PEDAL_HAS_NEON && ! PEDAL_SCALAR_LANES
+using NativeLanes = NeonLanes;
 #else
 using NativeLanes = ScalarLanes;
 #endif
