@@ -45,10 +45,20 @@ void expectSetTo (juce::AudioPluginInstance& plugin, const PresetSpec& preset)
     for (size_t index = 0; index < parameters.size(); ++index)
     {
         const auto& spec = parameters[index];
-        auto& parameter = parameterCalled (plugin, spec.id);
         const auto value = preset.values[index];
         SCOPED_TRACE (spec.id.toStdString());
 
+        // JUCE's LV2 host offers the LV2's footswitch, its port designated lv2:enabled, as its
+        // bypass: on where the footswitch is off.
+        const auto isLv2Footswitch = spec.id == product().enableParameterId && plugin.getPluginDescription().pluginFormatName == "LV2";
+        if (isLv2Footswitch)
+        {
+            ASSERT_NE (plugin.getBypassParameter(), nullptr);
+            EXPECT_EQ (plugin.getBypassParameter()->getValue(), value > 0.5f ? 0.0f : 1.0f);
+            continue;
+        }
+
+        auto& parameter = parameterCalled (plugin, spec.id);
         if (! spec.choices.isEmpty())
             EXPECT_EQ (parameter.getText (parameter.getValue(), 64), spec.choices[juce::roundToInt (value)]);
         else if (spec.isToggle)
