@@ -47,4 +47,26 @@ TEST (Jalv, RunsTheLv2PluginOnJack)
     };
     EXPECT_TRUE (waitUntil ([&] { return totalLatency() == 2 * 41; }, 5000)) << "latency on jalv's ports " << totalLatency();
 }
+// Zynthian runs one jalv per plug-in and sets its controls by their port symbols: the footswitch
+// set off that way passes the input, delayed by the latency and nothing else.
+TEST (Jalv, SetsAControlByItsSymbol)
+{
+    const juce::TemporaryFile logs;
+    logs.getFile().createDirectory();
+    const JackTestServer server (logs.getFile());
+    ASSERT_TRUE (server.isReady()) << logs.getFile().getChildFile ("jackd.log").loadFileAsString();
+
+    const ChildProcessGuard jalv ({ "jalv", "-n", "vornhale-jalv", "-x", "-c", "active=0", "-c", "field=0.9", VORNHALE_LV2_URI },
+                                  logs.getFile().getChildFile ("jalv.log"));
+    const auto portsAppeared = waitUntil ([] { return JackTestServer::portsOf ("vornhale-jalv", true).size() == 2
+                                                      && JackTestServer::portsOf ("vornhale-jalv", false).size() == 2; }, 20000);
+    ASSERT_TRUE (portsAppeared) << logs.getFile().getChildFile ("jalv.log").loadFileAsString();
+
+    JackPlayRecord io (2);
+    ASSERT_TRUE (io.connect (JackTestServer::portsOf ("vornhale-jalv", true), JackTestServer::portsOf ("vornhale-jalv", false)));
+
+    const auto tone = pluckedTone (2, (int) (0.5 * JackTestServer::sampleRate), JackTestServer::sampleRate);
+    const auto recorded = io.playAndRecord (tone, 4800);
+    EXPECT_TRUE (sameSamples (recorded, delayedCopy (tone, 41, recorded.getNumSamples())));
+}
 } // namespace
