@@ -8,8 +8,8 @@
 #include <map>
 
 // The LV2 bundle as LV2 hosts read it, checked with the LV2 project's own tools: it is found, it
-// reports its latency, it describes the seven controls as the VST3 shows them, and it follows the
-// LV2 schemas but where hosts rely on the departure.
+// reports its latency, it describes the seven controls as input control ports, lv2apply renders it
+// with controls set by symbol, and it follows the LV2 schemas.
 namespace
 {
 const juce::String pluginUri { VORNHALE_LV2_URI };

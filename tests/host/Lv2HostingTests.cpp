@@ -7,7 +7,8 @@
 #include <cmath>
 
 // The LV2 plug-in through JUCE's LV2 hosting: the same sound as the VST3, sample for sample, and a
-// state that carries over from one instance to another, while a damaged one changes nothing.
+// state of port values that carries over from one instance to another, which no block stored
+// beside it can override.
 #ifdef VORNHALE_BUILT_LV2
 namespace
 {
