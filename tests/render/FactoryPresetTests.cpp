@@ -201,9 +201,11 @@ TEST (FactoryPresets, PedalboardHostsApplyTheLv2PresetsAsPortValues)
     Lv2PedalboardHost host (pluginBundle, pluginUri, sampleRate, 256, Lv2PedalboardHost::Offers::pedalboardFeatures, { presetBundle });
 
     const auto& parameters = product().parameters;
+    const auto labels = host.presetLabels();
     for (const auto& preset : product().factoryPresets)
     {
         SCOPED_TRACE (preset.name);
+        EXPECT_TRUE (labels.contains (preset.name)) << labels.joinIntoString (", ");
         for (const auto& spec : parameters)
             host.set (spec.id, spec.isToggle ? 0.0f : 0.987f);
 
