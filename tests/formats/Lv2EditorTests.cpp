@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 // JUCE's message loop, one message at a time, as a host's main loop runs it.
 namespace juce::detail
 {
@@ -14,7 +16,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 // The LV2's editor in JUCE's LV2 host, on the display the tests run under: it opens; a click on
 // its footswitch reaches the host as a write of the footswitch's port (which JUCE's host offers as
-// its bypass); and a value the host gives that port reaches the editor, whose LED follows.
+// its bypass), touched and let go as one gesture; and a value the host gives that port reaches the
+// editor, whose LED follows.
 namespace lv2_editor
 {
 // Runs the host's message loop, and a block of silence through the plug-in now and then (JUCE's
@@ -55,6 +58,15 @@ float brightnessAround (juce::Point<int> centre)
             sum += image.getPixelAt (x, y).getBrightness();
     return sum;
 }
+
+// The gestures the host hears on a parameter.
+struct GestureCount final : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+
+    std::atomic<int> begun { 0 }, ended { 0 };
+};
 
 TEST (Lv2Editor, OpensAndTalksToTheHostThroughThePorts)
 {
@@ -101,10 +113,14 @@ TEST (Lv2Editor, OpensAndTalksToTheHostThroughThePorts)
     };
     ASSERT_TRUE (hostRunsUntil (*plugin, drawn, 10000)) << "the editor draws its LED at " << led().toString();
 
+    GestureCount gestures;
+    bypass->addListener (&gestures);
     const auto button = onScreen (footSwitch.centreX, footSwitch.centreY);
     outputOf ({ "xdotool", "mousemove", juce::String (button.x), juce::String (button.y) });
     outputOf ({ "xdotool", "click", "1" });
     EXPECT_TRUE (hostRunsUntil (*plugin, [&] { return bypass->getValue() > 0.5f; }, 10000)) << "the click reaches the host";
+    EXPECT_TRUE (hostRunsUntil (*plugin, [&] { return gestures.begun == 1 && gestures.ended == 1; }, 10000))
+        << "as one gesture, touched and let go: " << gestures.begun << " begun, " << gestures.ended << " ended";
 
     float dark = lit;
     EXPECT_TRUE (hostRunsUntil (*plugin, [&] { return (dark = brightnessAround (led())) < lit; }, 10000))
@@ -115,5 +131,6 @@ TEST (Lv2Editor, OpensAndTalksToTheHostThroughThePorts)
     EXPECT_TRUE (hostRunsUntil (*plugin, [&] { return (relit = brightnessAround (led())) > dark; }, 10000))
         << "the host's value reaches the editor: " << relit << " against " << dark;
     EXPECT_EQ (bypass->getValue(), 0.0f) << "and goes no further back";
+    bypass->removeListener (&gestures);
 }
 } // namespace lv2_editor
