@@ -134,34 +134,46 @@ public:
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int blockSize)
     {
         juce::AudioBuffer<float> output (static_cast<int> (audioOutputs.size()), input.getNumSamples());
-        juce::AudioBuffer<float> inputBlock (static_cast<int> (audioInputs.size()), blockSize);
-        juce::AudioBuffer<float> outputBlock (output.getNumChannels(), blockSize);
+        connectAudio (blockSize);
 
         for (int start = 0; start < input.getNumSamples(); start += blockSize)
         {
             const auto length = std::min (blockSize, input.getNumSamples() - start);
-            for (size_t channel = 0; channel < audioInputs.size(); ++channel)
-            {
-                inputBlock.copyFrom ((int) channel, 0, input, std::min ((int) channel, input.getNumChannels() - 1), start, length);
-                lilv_instance_connect_port (instance, audioInputs[channel], inputBlock.getWritePointer ((int) channel));
-            }
-            for (size_t channel = 0; channel < audioOutputs.size(); ++channel)
-                lilv_instance_connect_port (instance, audioOutputs[channel], outputBlock.getWritePointer ((int) channel));
+            for (int channel = 0; channel < inputBlock.getNumChannels(); ++channel)
+                inputBlock.copyFrom (channel, 0, input, std::min (channel, input.getNumChannels() - 1), start, length);
 
-            for (auto& [port, sequence] : atomInputs)
-            {
-                sequence.atom = { sizeof (LV2_Atom_Sequence_Body), map (this, LV2_ATOM__Sequence) };
-                sequence.body = { 0, 0 };
-            }
-            for (auto& [port, buffer] : atomOutputs)
-                buffer.front().atom = { (uint32_t) (buffer.size() * sizeof (LV2_Atom_Sequence) - sizeof (LV2_Atom)), map (this, LV2_ATOM__Chunk) };
-
-            lilv_instance_run (instance, (uint32_t) length);
+            run (length);
 
             for (int channel = 0; channel < output.getNumChannels(); ++channel)
                 output.copyFrom (channel, start, outputBlock, channel, 0, length);
         }
         return output;
+    }
+
+    // Connects the audio ports to buffers of the host's own, `blockSize` long.
+    void connectAudio (int blockSize)
+    {
+        inputBlock.setSize (static_cast<int> (audioInputs.size()), blockSize);
+        outputBlock.setSize (static_cast<int> (audioOutputs.size()), blockSize);
+        for (size_t channel = 0; channel < audioInputs.size(); ++channel)
+            lilv_instance_connect_port (instance, audioInputs[channel], inputBlock.getWritePointer ((int) channel));
+        for (size_t channel = 0; channel < audioOutputs.size(); ++channel)
+            lilv_instance_connect_port (instance, audioOutputs[channel], outputBlock.getWritePointer ((int) channel));
+    }
+
+    // One block of `length` samples (at most what connectAudio was given) through the buffers
+    // connectAudio made, with the ports as they are set: nothing of the host's allocates here.
+    void run (int length)
+    {
+        for (auto& [port, sequence] : atomInputs)
+        {
+            sequence.atom = { sizeof (LV2_Atom_Sequence_Body), sequenceType };
+            sequence.body = { 0, 0 };
+        }
+        for (auto& [port, buffer] : atomOutputs)
+            buffer.front().atom = { (uint32_t) (buffer.size() * sizeof (LV2_Atom_Sequence) - sizeof (LV2_Atom)), chunkType };
+
+        lilv_instance_run (instance, (uint32_t) length);
     }
 
 private:
@@ -286,4 +298,6 @@ private:
     std::optional<uint32_t> latencyPort;
     std::map<uint32_t, LV2_Atom_Sequence> atomInputs;
     std::map<uint32_t, std::vector<LV2_Atom_Sequence>> atomOutputs;
+    LV2_URID sequenceType = map (this, LV2_ATOM__Sequence), chunkType = map (this, LV2_ATOM__Chunk);
+    juce::AudioBuffer<float> inputBlock, outputBlock;
 };

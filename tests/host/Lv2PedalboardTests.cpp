@@ -2,6 +2,7 @@
 #include "../common/HostedPlugin.h"
 #include "../common/Lv2PedalboardHost.h"
 #include "../common/TestSignals.h"
+#include "../realtime/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,29 @@ TEST (Lv2Pedalboard, FootswitchOffPassesTheInputDelayedByTheLatency)
     const auto output = host.render (input, 128);
     ASSERT_GT (host.latency(), 0);
     EXPECT_TRUE (sameSamples (output, delayedCopy (input, host.latency())));
+}
+// The audio path allocates nothing, also where the host moves every control at every block: the
+// port values taken in, the footswitch switched, blocks longer than the host announced.
+TEST (Lv2Pedalboard, RunAllocatesNothingWhileEveryControlMoves)
+{
+    auto host = pedalboard (256);
+    host.connectAudio (1000);
+    juce::Random random (34);
+
+    long long allocationsInRun = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (const auto& control : host.controls())
+            if (control.symbol != "freeWheeling")
+                host.set (control.symbol, control.minimum + random.nextFloat() * (control.maximum - control.minimum));
+        host.set ("mode", (float) (block % 3));
+        host.set ("active", block % 7 == 0 ? 0.0f : 1.0f);
+
+        const auto before = allocationCount();
+        host.run (block % 5 == 0 ? 1000 : 1 + block);
+        allocationsInRun += allocationCount() - before;
+    }
+    EXPECT_EQ (allocationsInRun, 0);
 }
 } // namespace lv2_pedalboard
 #endif
