@@ -44,7 +44,11 @@ set_target_properties(vornhale_juce_host_build PROPERTIES OUTPUT_NAME vornhale_j
 
 # Consumers compile against the same JUCE headers with the same module settings.
 add_library(vornhale_juce_host INTERFACE)
-target_include_directories(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host_build,INCLUDE_DIRECTORIES>)
+target_include_directories(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host_build,INCLUDE_DIRECTORIES>
+    # The lilv that JUCE's LV2 hosting compiles in, for the tools and tests that talk to an LV2
+    # plug-in as the LV2 hosts do.
+    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/LV2_SDK/lilv"
+    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/LV2_SDK/lv2")
 target_compile_definitions(vornhale_juce_host INTERFACE $<TARGET_PROPERTY:vornhale_juce_host_build,COMPILE_DEFINITIONS>)
 
 if(VORNHALE_JUCE_HOST_LIBRARY)

@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "../common/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@
 #include <map>
 
 // The LV2 bundle as LV2 hosts read it, checked with the LV2 project's own tools: it is found, it
-// reports its latency, it describes the seven controls as the VST3 shows them, and it follows the
-// LV2 schemas but where hosts rely on the departure.
+// reports its latency, it describes the seven controls as input control ports, lv2apply renders it
+// with controls set by symbol, and it follows the LV2 schemas.
 namespace
 {
 const juce::String pluginUri { VORNHALE_LV2_URI };
@@ -66,78 +67,123 @@ TEST (Lv2Bundle, HostsFindItAsADistortionWithItsLatencyPort)
     EXPECT_TRUE (portSection.upToFirstOccurrenceOf ("Port ", false, false).contains ("lv2core#latency")) << portSection;
 }
 
-TEST (Lv2Bundle, DescribesTheSevenControlsAsTheVst3Does)
+// The port (a blank node) whose lv2:symbol is this.
+juce::String portWithSymbol (const std::vector<Statement>& statements, const juce::String& symbol)
+{
+    for (const auto& statement : statements)
+        if (statement.predicate.endsWith ("lv2core#symbol>") && literal (statement.object) == symbol)
+            return statement.subject;
+    return {};
+}
+
+juce::StringArray objectsOf (const std::vector<Statement>& statements, const juce::String& subject, const juce::String& predicate)
+{
+    juce::StringArray objects;
+    for (const auto& statement : statements)
+        if (statement.subject == subject && statement.predicate.endsWith (predicate + ">"))
+            objects.add (statement.object);
+    return objects;
+}
+
+// Every control an input control port, as every LV2 host reads them: its symbol the parameter's
+// id, its range the parameter's own, the lever a whole-numbered enumeration of its positions, the
+// footswitch a toggle designated as the plug-in's on/off switch, and nothing of them a second
+// time as a patch property.
+TEST (Lv2Bundle, DescribesTheSevenControlsAsInputControlPorts)
 {
     const auto statements = statementsOf (bundle.getChildFile ("dsp.ttl"));
-    const auto subjectOf = [] (const juce::String& id) { return "<" + pluginUri + ":" + id + ">"; };
+    const juce::String core = "<http://lv2plug.in/ns/lv2core#";
 
-    struct Control { const char* id; const char* label; const char* minimum; const char* maximum; const char* defaultValue; };
+    struct Control { const char* symbol; const char* name; const char* minimum; const char* maximum; const char* defaultValue; };
     const Control controls[] { { "field", "Field", "0", "1", "0.5" },         { "arc", "Arc", "0", "1", "0.5" },
                                { "frequency", "Frequency", "0", "1", "0.5" }, { "resonance", "Resonance", "0", "1", "0.5" },
                                { "mix", "Mix", "0", "1", "0.5" },             { "mode", "Mode", "0", "2", "0" },
                                { "active", "Active", "0", "1", "1" } };
 
+    juce::StringArray indices;
     for (const auto& control : controls)
     {
-        SCOPED_TRACE (control.id);
-        const auto subject = subjectOf (control.id);
-        EXPECT_EQ (valueOf (statements, subject, "rdf-schema#label"), control.label);
-        EXPECT_EQ (valueOf (statements, subject, "lv2core#minimum"), control.minimum);
-        EXPECT_EQ (valueOf (statements, subject, "lv2core#maximum"), control.maximum);
-        EXPECT_EQ (valueOf (statements, subject, "lv2core#default"), control.defaultValue);
+        SCOPED_TRACE (control.symbol);
+        const auto port = portWithSymbol (statements, control.symbol);
+        ASSERT_TRUE (port.isNotEmpty());
+        const auto types = objectsOf (statements, port, "22-rdf-syntax-ns#type");
+        EXPECT_TRUE (types.contains (core + "InputPort>") && types.contains (core + "ControlPort>")) << types.joinIntoString (" ");
+        EXPECT_EQ (valueOf (statements, port, "lv2core#name"), control.name);
+        EXPECT_EQ (valueOf (statements, port, "lv2core#minimum"), control.minimum);
+        EXPECT_EQ (valueOf (statements, port, "lv2core#maximum"), control.maximum);
+        EXPECT_EQ (valueOf (statements, port, "lv2core#default"), control.defaultValue);
+        indices.addIfNotAlreadyThere (valueOf (statements, port, "lv2core#index"));
+
+        const auto properties = objectsOf (statements, port, "lv2core#portProperty");
+        const auto scalePoints = objectsOf (statements, port, "lv2core#scalePoint");
+        juce::StringArray scaleLabels;
+        for (const auto& point : scalePoints)
+            scaleLabels.add (valueOf (statements, point, "rdf-schema#label"));
+
+        if (juce::String (control.symbol) == "mode")
+        {
+            EXPECT_TRUE (properties.contains (core + "integer>") && properties.contains (core + "enumeration>")) << properties.joinIntoString (" ");
+            EXPECT_EQ (scaleLabels, juce::StringArray ({ "Coil", "Tower", "Wardenclyffe" }));
+        }
+        else if (juce::String (control.symbol) == "active")
+        {
+            EXPECT_EQ (properties, juce::StringArray ({ core + "toggled>" }));
+            EXPECT_EQ (objectsOf (statements, port, "lv2core#designation"), juce::StringArray ({ core + "enabled>" }));
+        }
+        else
+        {
+            EXPECT_TRUE (properties.isEmpty()) << properties.joinIntoString (" ");
+            EXPECT_TRUE (scaleLabels.isEmpty());
+        }
     }
+    EXPECT_EQ (indices.size(), (int) std::size (controls)) << "each its own index";
 
-    // The lever's positions and the footswitch's two states as scale points, with the properties
-    // hosts read them by.
-    std::map<juce::String, juce::StringArray> scaleLabels, properties;
-    std::map<juce::String, juce::String> labelOfNode;
-    for (const auto& statement : statements)
-        if (statement.predicate.endsWith ("rdf-schema#label>"))
-            labelOfNode[statement.subject] = literal (statement.object);
-
+    // One way in for each value: no second on/off port, no patch properties, no parameters.
+    EXPECT_EQ (portWithSymbol (statements, "enabled"), juce::String());
     for (const auto& statement : statements)
     {
-        if (statement.predicate.endsWith ("lv2core#scalePoint>"))
-            scaleLabels[statement.subject].add (labelOfNode[statement.object]);
-        if (statement.predicate.endsWith ("lv2core#portProperty>"))
-            properties[statement.subject].add (statement.object);
+        EXPECT_FALSE (statement.predicate.contains ("ns/ext/patch#")) << statement.predicate;
+        EXPECT_NE (statement.object, core + "Parameter>") << statement.subject;
     }
-
-    EXPECT_EQ (scaleLabels[subjectOf ("mode")], juce::StringArray ({ "Coil", "Tower", "Wardenclyffe" }));
-    EXPECT_TRUE (properties[subjectOf ("mode")].contains ("<http://lv2plug.in/ns/lv2core#enumeration>"));
-    EXPECT_TRUE (properties[subjectOf ("active")].contains ("<http://lv2plug.in/ns/lv2core#toggled>"));
-    EXPECT_TRUE (scaleLabels[subjectOf ("field")].isEmpty());
 }
 
-// The only complaints left are the port properties on the two stepped controls: LV2 defines
-// lv2:portProperty for ports, and JUCE describes its controls as parameters, not ports, yet hosts
-// (JUCE's own LV2 host among them) read enumeration and toggled from there.
-TEST (Lv2Bundle, FollowsTheLv2SchemasButForThePortPropertiesHostsRead)
+// lilv's own renderer, which offers a plug-in no feature and knows only audio and control ports,
+// runs it with controls set by their symbols: each heard.
+TEST (Lv2Bundle, Lv2applyRendersItWithControlsSetBySymbol)
+{
+    const juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    const auto in = folder.getFile().getChildFile ("in.wav");
+    writeAudioFile (in, pluckedTone (2, 24000, 48000.0), 48000.0, 24);
+
+    const auto render = [&] (const juce::String& field, const juce::String& mode)
+    {
+        const auto out = folder.getFile().getChildFile ("out-" + field + "-" + mode + ".wav");
+        int exitCode = -1;
+        const auto output = outputOf ({ "lv2apply", "-i", in.getFullPathName(), "-o", out.getFullPathName(),
+                                        "-c", "field", field, "-c", "mode", mode, pluginUri }, &exitCode);
+        EXPECT_EQ (exitCode, 0) << output;
+        return readAudioFile (out).samples;
+    };
+
+    const auto played = render ("0.9", "1");
+    ASSERT_EQ (played.getNumSamples(), 24000);
+    EXPECT_TRUE (everySampleIsFinite (played));
+    EXPECT_GT (played.getMagnitude (0, played.getNumSamples()), 0.01f);
+    EXPECT_FALSE (sameSamples (played, render ("0.1", "1"))) << "field is heard";
+    EXPECT_FALSE (sameSamples (played, render ("0.9", "2"))) << "mode is heard";
+}
+
+// lv2_validate checks the bundle against the LV2 schemas: nothing to complain of.
+TEST (Lv2Bundle, FollowsTheLv2Schemas)
 {
     int exitCode = 0;
     const auto report = outputOf ({ "lv2_validate", bundle.getChildFile ("manifest.ttl").getFullPathName(),
                                     bundle.getChildFile ("dsp.ttl").getFullPathName(),
                                     bundle.getChildFile ("ui.ttl").getFullPathName() }, &exitCode);
 
-    const auto lines = juce::StringArray::fromLines (report);
-    int errors = 0;
-    for (int index = 0; index < lines.size(); ++index)
-    {
-        if (! lines[index].startsWith ("error:"))
-            continue;
-
-        ++errors;
-        const auto subject = lines[index + 1].trim();
-        const auto predicate = lines[index + 2].trim();
-        const auto object = lines[index + 3].trim();
-        const auto allowed = lines[index].contains ("Subject not in domain <http://lv2plug.in/ns/lv2core#Port>")
-                             && (subject == pluginUri + ":mode" || subject == pluginUri + ":active")
-                             && predicate == "http://lv2plug.in/ns/lv2core#portProperty"
-                             && (object.endsWith ("#enumeration") || object.endsWith ("#toggled"));
-        EXPECT_TRUE (allowed) << lines[index] << " / " << subject << " / " << predicate << " / " << object;
-    }
-
-    EXPECT_EQ (errors, 3) << report;
-    EXPECT_TRUE (report.contains ("Found 3 errors")) << report;
+    EXPECT_EQ (exitCode, 0) << report;
+    EXPECT_TRUE (report.contains ("Found 0 errors")) << report;
+    EXPECT_FALSE (report.contains ("warning")) << report;
 }
 } // namespace

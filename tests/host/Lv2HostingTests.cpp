@@ -7,10 +7,13 @@
 #include <cmath>
 
 // The LV2 plug-in through JUCE's LV2 hosting: the same sound as the VST3, sample for sample, and a
-// state that carries over from one instance to another, while a damaged one changes nothing.
+// state of port values that carries over from one instance to another, which no block stored
+// beside it can override.
 #ifdef VORNHALE_BUILT_LV2
 namespace
 {
+const juce::String pluginUri { VORNHALE_LV2_URI };
+
 juce::AudioProcessorParameter& parameterCalled (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* parameter : plugin.getParameters())
@@ -63,10 +66,12 @@ TEST_F (Lv2Plugin, SoundsLikeTheVst3SampleForSample)
     for (const int blockSize : { 64, 512 })
     {
         SCOPED_TRACE ("blocks of " + juce::String (blockSize));
+        // JUCE's LV2 host makes a new instance as it prepares, from the port values it last
+        // passed on, so the settings come after.
         for (auto* instance : { plugin.get(), vst3.get() })
         {
-            configure (*instance);
             instance->prepareToPlay (48000.0, blockSize);
+            configure (*instance);
         }
 
         const auto fromLv2 = renderInBlocks (*plugin, input, blockSize);
@@ -96,7 +101,9 @@ TEST_F (Lv2Plugin, StateCarriesOverToAnotherInstance)
 {
     plugin->prepareToPlay (48000.0, 64);
     configure (*plugin);
-    parameterCalled (*plugin, "Active").setValueNotifyingHost (0.0f);
+    // The footswitch is the plug-in's lv2:enabled port, which JUCE's host offers as its bypass.
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
+    plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
     exchange (*plugin);
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
@@ -107,14 +114,15 @@ TEST_F (Lv2Plugin, StateCarriesOverToAnotherInstance)
     second->setStateInformation (state.getData(), (int) state.getSize());
     exchange (*second);
 
-    for (const auto* name : { "Field", "Arc", "Frequency", "Resonance", "Mix", "Mode", "Active" })
+    EXPECT_EQ (second->getBypassParameter()->getValue(), 1.0f);
+    for (const auto* name : { "Field", "Arc", "Frequency", "Resonance", "Mix", "Mode", "Bypass" })
         EXPECT_NEAR (parameterCalled (*second, name).getValue(), parameterCalled (*plugin, name).getValue(), 1.0e-6f) << name;
 }
 
-// The stored state is the plug-in's own block in JUCE's base64 form inside the host's Turtle text:
-// cut or garbled, it is refused whole, and a size that would have the reader allocate gigabytes
-// is refused before anything is allocated.
-TEST_F (Lv2Plugin, DamagedStateChangesNothing)
+// The host keeps the port values; a block of the plug-in's own beside them (as the LV2 of earlier
+// versions stored its values) can never override them, whole or damaged, and a size that would
+// have the reader allocate gigabytes is refused before anything is allocated.
+TEST_F (Lv2Plugin, PortValuesWinOverAnyStoredBlock)
 {
     plugin->prepareToPlay (48000.0, 64);
     configure (*plugin);
@@ -122,32 +130,41 @@ TEST_F (Lv2Plugin, DamagedStateChangesNothing)
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     const auto text = state.toString();
-    const auto valueStart = text.indexOf ("StateString>");
-    ASSERT_GT (valueStart, 0) << text;
-    const auto quoteStart = text.indexOf (valueStart, "\"") + 1;
-    const auto quoteEnd = text.indexOf (quoteStart, "\"");
-    const auto encoded = text.substring (quoteStart, quoteEnd);
+    ASSERT_TRUE (text.contains ("lv2:symbol \"field\"")) << text;
+    ASSERT_FALSE (text.contains ("StateString")) << "the ports carry everything: " << text;
+
+    // The block an earlier version stored: Field at 0.25, the lever at Coil.
+    juce::XmlElement earlierState ("STATE");
+    for (const auto& [id, value] : { std::pair { "field", 0.25 }, { "mode", 0.0 } })
+    {
+        auto* parameter = earlierState.createNewChildElement ("PARAM");
+        parameter->setAttribute ("id", id);
+        parameter->setAttribute ("value", value);
+    }
+    juce::MemoryBlock earlierBlock;
+    juce::AudioProcessor::copyXmlToBinary (earlierState, earlierBlock);
+    const auto encoded = earlierBlock.toBase64Encoding();
     const auto dot = encoded.indexOfChar ('.');
     ASSERT_GT (dot, 0) << encoded;
 
-    // Whole, the value restores; damaged, it must not.
-    const auto restoredField = [&] (const juce::String& value)
+    const auto restored = [&] (const juce::String& block)
     {
         const auto target = loadAnother();
         target->prepareToPlay (48000.0, 64);
-        parameterCalled (*target, "Field").setValueNotifyingHost (0.25f);
+        parameterCalled (*target, "Field").setValueNotifyingHost (0.5f);
         exchange (*target);
 
-        const auto damagedText = text.substring (0, quoteStart) + value + text.substring (quoteEnd);
-        juce::MemoryBlock damagedState (damagedText.toRawUTF8(), damagedText.getNumBytesAsUTF8());
-        target->setStateInformation (damagedState.getData(), (int) damagedState.getSize());
+        const auto withBlock = text.upToLastOccurrenceOf (" .", false, false)
+                               + " ;\n\t<http://lv2plug.in/ns/ext/state#state> [\n\t\t<" + pluginUri
+                               + ":StateString> \"" + block + "\"\n\t] .\n";
+        const juce::MemoryBlock stateWithBlock (withBlock.toRawUTF8(), withBlock.getNumBytesAsUTF8());
+        target->setStateInformation (stateWithBlock.getData(), (int) stateWithBlock.getSize());
         exchange (*target);
         return std::pair { parameterCalled (*target, "Field").getValue(), parameterCalled (*target, "Mode").getValue() };
     };
 
-    EXPECT_EQ (restoredField (encoded), std::pair (0.8f, 1.0f));
-
-    const juce::String damagedValues[] {
+    const juce::String blocks[] {
+        encoded,                                                                      // whole
         encoded.substring (0, encoded.length() / 2),                                   // cut short
         encoded.substring (0, dot + 1) + encoded.substring (dot + 1).replace ("A", "/"),  // garbled
         "-1" + encoded.substring (dot),                                                // a negative size
@@ -155,10 +172,10 @@ TEST_F (Lv2Plugin, DamagedStateChangesNothing)
         "nonsense",
     };
 
-    for (const auto& damaged : damagedValues)
+    for (const auto& block : blocks)
     {
-        SCOPED_TRACE (damaged.substring (0, 40).toStdString());
-        EXPECT_EQ (restoredField (damaged), std::pair (0.25f, 0.0f));
+        SCOPED_TRACE (block.substring (0, 40).toStdString());
+        EXPECT_EQ (restored (block), std::pair (0.8f, 1.0f));
     }
 }
 } // namespace

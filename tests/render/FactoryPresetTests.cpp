@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 #include "../common/AudioAssertions.h"
+#include "../common/Lv2PedalboardHost.h"
 #include "../common/PluginLayouts.h"
 
 #include "BassPhrase.h"
@@ -45,10 +46,20 @@ void expectSetTo (juce::AudioPluginInstance& plugin, const PresetSpec& preset)
     for (size_t index = 0; index < parameters.size(); ++index)
     {
         const auto& spec = parameters[index];
-        auto& parameter = parameterCalled (plugin, spec.id);
         const auto value = preset.values[index];
         SCOPED_TRACE (spec.id.toStdString());
 
+        // JUCE's LV2 host offers the LV2's footswitch, its port designated lv2:enabled, as its
+        // bypass: on where the footswitch is off.
+        const auto isLv2Footswitch = spec.id == product().enableParameterId && plugin.getPluginDescription().pluginFormatName == "LV2";
+        if (isLv2Footswitch)
+        {
+            ASSERT_NE (plugin.getBypassParameter(), nullptr);
+            EXPECT_EQ (plugin.getBypassParameter()->getValue(), value > 0.5f ? 0.0f : 1.0f);
+            continue;
+        }
+
+        auto& parameter = parameterCalled (plugin, spec.id);
         if (! spec.choices.isEmpty())
             EXPECT_EQ (parameter.getText (parameter.getValue(), 64), spec.choices[juce::roundToInt (value)]);
         else if (spec.isToggle)
@@ -174,6 +185,46 @@ TEST (FactoryPresets, TheLv2PresetBundleListsThemAndEachLoads)
 
         expectSetTo (plugin, preset);
     }
+}
+
+// A pedalboard host applies each preset by itself, as port values: every control the table's
+// value, bit for bit, whatever was set before; and the preset bundle follows the LV2 schemas.
+TEST (FactoryPresets, PedalboardHostsApplyTheLv2PresetsAsPortValues)
+{
+    const ScratchFolder folder;
+    const auto presetBundle = folder.file ("Vornhale-presets.lv2");
+    const auto run = runTool ({ "--write-factory-presets", presetBundle.getFullPathName(), "--plugin", VORNHALE_BUILT_LV2, "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+
+    const juce::File pluginBundle (VORNHALE_BUILT_LV2);
+    const auto pluginUri = PluginSession (pluginBundle).processor().getPluginDescription().fileOrIdentifier;
+    Lv2PedalboardHost host (pluginBundle, pluginUri, sampleRate, 256, Lv2PedalboardHost::Offers::pedalboardFeatures, { presetBundle });
+
+    const auto& parameters = product().parameters;
+    const auto labels = host.presetLabels();
+    for (const auto& preset : product().factoryPresets)
+    {
+        SCOPED_TRACE (preset.name);
+        EXPECT_TRUE (labels.contains (preset.name)) << labels.joinIntoString (", ");
+        for (const auto& spec : parameters)
+            host.set (spec.id, spec.isToggle ? 0.0f : 0.987f);
+
+        host.applyPreset (preset.name);
+        for (size_t index = 0; index < parameters.size(); ++index)
+            EXPECT_EQ (host.valueOf (parameters[index].id), preset.values[index]) << parameters[index].id;
+    }
+
+    juce::StringArray files;
+    for (const auto& file : pluginBundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        files.add (file.getFullPathName());
+    for (const auto& file : presetBundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        files.add (file.getFullPathName());
+    files.insert (0, "lv2_validate");
+
+    juce::ChildProcess validate;
+    ASSERT_TRUE (validate.start (files, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto report = validate.readAllProcessOutput();
+    EXPECT_TRUE (report.contains ("Found 0 errors")) << report;
 }
 #endif
 

@@ -1,6 +1,7 @@
 #include "FactoryPresets.h"
 
 #include "AudioFiles.h"
+#include "Lv2PresetState.h"
 #include "PluginSession.h"
 #include "pedal/plugin/PedalPresetFile.h"
 #include "Product.h"
@@ -58,88 +59,57 @@ juce::File fileIn (const juce::File& folder, const PresetSpec& preset)
 
 namespace
 {
-const juce::String lv2Prefixes = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
-                                 "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
-                                 "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-                                 "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                                 "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
-
 juce::String slugOf (const juce::String& name)
 {
     return name.toLowerCase().replaceCharacter (' ', '-').retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789-");
 }
 
-// A Turtle string literal: the plug-in's state text is JUCE's base64, which needs no escapes, but
-// a name or a line of text may hold a quote.
+// A Turtle string literal: a category's name may hold a quote.
 juce::String quotedLiteral (const juce::String& text)
 {
     return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
 }
 
-// JUCE's LV2 plug-in keeps its state under the property <plug-in URI>:StateString, as a string;
-// the host hands it over in Turtle.
-juce::String stateStringIn (const juce::String& hostState, const juce::String& property)
-{
-    const auto afterProperty = hostState.fromFirstOccurrenceOf ("<" + property + ">", false, false);
-    return afterProperty.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-}
-
-// The factory presets as an LV2 preset bundle of their own: a file per preset holding the
-// plug-in's own state, each in a bank named after its category, all listed in the manifest that
-// LV2 hosts read.
-void writeLv2Bundle (const juce::File& folder, PluginSession& session, const RenderOptions& options)
+// The factory presets as an LV2 preset bundle of their own, saved by lilv from the running plug-in:
+// a file per preset holding every control's port value, each in a bank named after its category,
+// all listed in the manifest that LV2 hosts read.
+void writeLv2Bundle (const juce::File& folder, const juce::File& bundle, const juce::String& pluginUri, const RenderOptions& options)
 {
     if (! folder.createDirectory())
         throw RenderError (ExitCode::output, "cannot create the folder " + quoted (folder));
 
-    const auto pluginUri = session.processor().getPluginDescription().fileOrIdentifier;
-    const auto stateProperty = pluginUri + ":StateString";
-    const auto bankUri = [&] (const juce::String& category) { return "<" + pluginUri + ":bank:" + slugOf (category) + ">"; };
-    const auto presetUri = [&] (const PresetSpec& preset) { return "<" + pluginUri + ":preset:" + slugOf (preset.name) + ">"; };
+    const auto bankUri = [&] (const juce::String& category) { return pluginUri + ":bank:" + slugOf (category); };
 
-    juce::String manifest = lv2Prefixes;
-    manifest << "<" << stateProperty << ">\n\ta rdf:Property ;\n\trdfs:label \"plug-in state\" .\n\n";
-
+    // The banks first, in a manifest of their own: lilv adds each preset it saves to it.
+    juce::String manifest = "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+                            "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
     juce::StringArray categories;
     for (const auto& preset : product().factoryPresets)
         categories.addIfNotAlreadyThere (preset.category);
     for (const auto& category : categories)
-        manifest << bankUri (category) << "\n\ta pset:Bank ;\n\trdfs:label " << quotedLiteral (category) << " .\n\n";
-
-    for (const auto& preset : product().factoryPresets)
-    {
-        session.apply (settingsOf (preset));
-        const auto hostState = session.hostState().toString();
-        const auto state = stateStringIn (hostState, stateProperty);
-        if (state.isEmpty())
-            throw RenderError (ExitCode::plugin, "the plug-in gave no state for the preset " + preset.name);
-
-        const auto file = folder.getChildFile (slugOf (preset.name) + ".ttl");
-        juce::String text = lv2Prefixes;
-        text << presetUri (preset) << "\n"
-             << "\ta pset:Preset ;\n"
-             << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
-             << "\trdfs:label " << quotedLiteral (preset.name) << " ;\n"
-             << "\trdfs:comment " << quotedLiteral (preset.listenFor) << " ;\n"
-             << "\tpset:bank " << bankUri (preset.category) << " ;\n"
-             << "\tstate:state [\n"
-             << "\t\t<" << stateProperty << "> " << quotedLiteral (state) << "\n"
-             << "\t] .\n";
-
-        PendingFile pending (file);
-        pending.write (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-        pending.commit();
-
-        manifest << presetUri (preset) << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << pluginUri << "> ;\n"
-                 << "\trdfs:seeAlso <" << file.getFileName() << "> .\n\n";
-
-        if (! options.quiet)
-            std::cout << file.getFullPathName() << std::endl;
-    }
+        manifest << "<" << bankUri (category) << ">\n\ta pset:Bank ;\n\trdfs:label " << quotedLiteral (category) << " .\n\n";
 
     PendingFile pendingManifest (folder.getChildFile ("manifest.ttl"));
     pendingManifest.write (juce::MemoryBlock (manifest.toRawUTF8(), manifest.getNumBytesAsUTF8()));
     pendingManifest.commit();
+
+    Lv2PresetState plugin (bundle, pluginUri);
+    const auto& parameters = product().parameters;
+
+    for (const auto& preset : product().factoryPresets)
+    {
+        // Every control is set, so that nothing of the previous preset carries over.
+        for (size_t index = 0; index < parameters.size() && index < preset.values.size(); ++index)
+            plugin.set (parameters[index].id, preset.values[index]);
+
+        const auto fileName = slugOf (preset.name) + ".ttl";
+        plugin.save ({ .uri = pluginUri + ":preset:" + slugOf (preset.name), .label = preset.name,
+                       .comment = preset.listenFor, .bankUri = bankUri (preset.category) },
+                     folder, fileName);
+
+        if (! options.quiet)
+            std::cout << folder.getChildFile (fileName).getFullPathName() << std::endl;
+    }
 }
 // The preset file as the plug-in saves it, with the preset's name and category in its
 // meta-information.
@@ -178,10 +148,11 @@ void removeEarlierCopy (const juce::File& folder, const PresetSpec& preset)
 
 void writeAll (const juce::File& folder, const RenderOptions& options)
 {
-    PluginSession session (PluginSession::resolveBundle (options.plugin));
+    const auto bundle = PluginSession::resolveBundle (options.plugin);
+    PluginSession session (bundle);
     if (session.isLv2())
     {
-        writeLv2Bundle (folder, session, options);
+        writeLv2Bundle (folder, bundle, session.processor().getPluginDescription().fileOrIdentifier, options);
         return;
     }
 

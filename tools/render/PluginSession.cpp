@@ -195,6 +195,11 @@ PluginSession::PluginSession (const juce::File& bundle)
     for (auto* parameter : instance->getParameters())
         if (parameter != instance->getBypassParameter())
             parameters.push_back ({ idFromName (parameter->getName (64)), parameter });
+
+    // The LV2's footswitch is its port designated lv2:enabled, which JUCE's LV2 host offers as its
+    // bypass: the footswitch under its own id, the other way round.
+    if (isLv2() && instance->getBypassParameter() != nullptr && product().enableParameterId.isNotEmpty())
+        parameters.push_back ({ product().enableParameterId, instance->getBypassParameter(), true });
 }
 
 // The instance goes before the format that made it.
@@ -314,7 +319,7 @@ void PluginSession::apply (const std::vector<ParameterSetting>& settings)
             throw RenderError (ExitCode::usage, "--" + named.id + " must be " + ParameterText::describeRange (*named.parameter)
                                                     + ", not '" + setting.value + "'");
 
-        named.parameter->setValue (*normalised);
+        named.parameter->setValue (named.normalisedFrom (*normalised));
     }
 }
 
@@ -366,7 +371,7 @@ juce::String PluginSession::describeParameters() const
 
     for (const auto& named : parameters)
     {
-        const auto value = named.parameter->getValue();
+        const auto value = named.normalisedFrom (named.parameter->getValue());
         text << "--" << named.id.paddedRight (' ', 12) << ParameterText::describeRange (*named.parameter) << "; now "
              << named.parameter->getText (value, 64) << juce::newLine;
     }

@@ -14,6 +14,10 @@ struct NamedParameter
 {
     juce::String id;
     juce::AudioProcessorParameter* parameter = nullptr;
+    // The host's bypass standing for the pedal's footswitch: on where the footswitch is off.
+    bool inverted = false;
+
+    float normalisedFrom (float footswitchValue) const { return inverted ? 1.0f - footswitchValue : footswitchValue; }
 };
 
 // A loaded instance of the plug-in, from its VST3 or its LV2 bundle, with its parameters named for

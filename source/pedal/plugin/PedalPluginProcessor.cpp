@@ -228,6 +228,11 @@ bool PedalPluginProcessor::presetLoadFromLocation (uint32_t locationKind, const 
 
 void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The LV2's ports carry every value, and hosts keep them in their sessions and presets: a block
+    // beside them would be a second way in.
+    if (wrapperType == wrapperType_LV2)
+        return;
+
     if (const auto xml = parameterState.copyState().createXml())
         copyXmlToBinary (*xml, destData);
 }
