@@ -62,16 +62,9 @@ struct HostApplication final : StackObject<Vst::IHostApplication>
     }
 };
 
-// The handler: like Ardour 7.3's, it takes the plug-in lock again for a change of values. It waits
-// a while rather than for ever, so that a plug-in that would deadlock fails the test instead.
-struct LockingComponentHandler final : StackObject<Vst::IComponentHandler>
+// What every handler of these tests answers alike: its interface, and the edits, which no test makes.
+struct ComponentHandler : StackObject<Vst::IComponentHandler>
 {
-    std::timed_mutex& pluginLock;
-    std::atomic<int32> restartFlags { 0 };
-    std::atomic<bool> waitedOnItsOwnLock { false };
-
-    explicit LockingComponentHandler (std::timed_mutex& lock) : pluginLock (lock) {}
-
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
     {
         if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
@@ -86,6 +79,17 @@ struct LockingComponentHandler final : StackObject<Vst::IComponentHandler>
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+};
+
+// The handler: like Ardour 7.3's, it takes the plug-in lock again for a change of values. It waits
+// a while rather than for ever, so that a plug-in that would deadlock fails the test instead.
+struct LockingComponentHandler final : ComponentHandler
+{
+    std::timed_mutex& pluginLock;
+    std::atomic<int32> restartFlags { 0 };
+    std::atomic<bool> waitedOnItsOwnLock { false };
+
+    explicit LockingComponentHandler (std::timed_mutex& lock) : pluginLock (lock) {}
 
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
@@ -223,7 +227,7 @@ TEST (LockingHost, LoadsAPresetUnderItsPluginLockWithoutWaitingOnItselfAndReadsI
 // That answer now and then meets the host's thread restoring a saved session; this handler makes
 // the meeting certain: having read the values, it waits until the host has restored the state
 // before it writes back what it read.
-struct ReadingBackComponentHandler final : StackObject<Vst::IComponentHandler>
+struct ReadingBackComponentHandler final : ComponentHandler
 {
     Vst::IEditController* controller = nullptr;
     std::vector<Vst::ParamID> ids;
@@ -233,21 +237,6 @@ struct ReadingBackComponentHandler final : StackObject<Vst::IComponentHandler>
     int newsBegun = 0;
     int newsAnswered = 0;
     bool restored = false;
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-        {
-            *object = static_cast<Vst::IComponentHandler*> (this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
 
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
