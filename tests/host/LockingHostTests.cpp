@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -24,7 +26,8 @@
 // preset to the component and the edit controller, and its restartComponent takes that same lock
 // again when told that parameter values changed. A plug-in that reports the values' change from
 // inside setComponentState makes such a host wait on itself for good; the values' news must come
-// after the call has returned.
+// after the call has returned. Reopening a saved session, the host also answers that news as
+// Ardour 7.3 does, from the thread that brings it, while its own thread restores the state.
 namespace locking_host
 {
 // Within this namespace only: the test files are compiled in batches.
@@ -59,16 +62,9 @@ struct HostApplication final : StackObject<Vst::IHostApplication>
     }
 };
 
-// The handler: like Ardour 7.3's, it takes the plug-in lock again for a change of values. It waits
-// a while rather than for ever, so that a plug-in that would deadlock fails the test instead.
-struct LockingComponentHandler final : StackObject<Vst::IComponentHandler>
+// What every handler of these tests answers alike: its interface, and the edits, which no test makes.
+struct ComponentHandler : StackObject<Vst::IComponentHandler>
 {
-    std::timed_mutex& pluginLock;
-    std::atomic<int32> restartFlags { 0 };
-    std::atomic<bool> waitedOnItsOwnLock { false };
-
-    explicit LockingComponentHandler (std::timed_mutex& lock) : pluginLock (lock) {}
-
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
     {
         if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
@@ -83,6 +79,17 @@ struct LockingComponentHandler final : StackObject<Vst::IComponentHandler>
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+};
+
+// The handler: like Ardour 7.3's, it takes the plug-in lock again for a change of values. It waits
+// a while rather than for ever, so that a plug-in that would deadlock fails the test instead.
+struct LockingComponentHandler final : ComponentHandler
+{
+    std::timed_mutex& pluginLock;
+    std::atomic<int32> restartFlags { 0 };
+    std::atomic<bool> waitedOnItsOwnLock { false };
+
+    explicit LockingComponentHandler (std::timed_mutex& lock) : pluginLock (lock) {}
 
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
@@ -162,27 +169,32 @@ private:
     Vst::IConnectionPoint* controllerPoint = nullptr;
 };
 
+// The component state of an instance whose parameters the host moved from their defaults, and
+// the values it moved them to.
+void storeMovedState (Vst3Module& module, HostApplication& host, MemoryStream& state,
+                      std::vector<std::pair<Vst::ParamID, Vst::ParamValue>>& values)
+{
+    Vst3Instance source (module.pluginFactory(), host, nullptr);
+    for (int32 index = 0; index < source.controller->getParameterCount(); ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (source.controller->getParameterInfo (index, info), kResultOk);
+        const auto value = info.stepCount > 0 ? 1.0 : 0.125 + 0.1 * index;
+        source.controller->setParamNormalized (info.id, value);
+        values.emplace_back (info.id, value);
+    }
+    ASSERT_EQ (source.component->getState (&state), kResultOk);
+}
+
 TEST (LockingHost, LoadsAPresetUnderItsPluginLockWithoutWaitingOnItselfAndReadsItsValues)
 {
     Vst3Module module (VORNHALE_UNDER_TEST (VST3));
     HostApplication host;
 
-    // The preset: the component state of an instance whose parameters the host moved.
     MemoryStream preset;
     std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> presetValues;
-    {
-        Vst3Instance source (module.pluginFactory(), host, nullptr);
-        for (int32 index = 0; index < source.controller->getParameterCount(); ++index)
-        {
-            Vst::ParameterInfo info {};
-            ASSERT_EQ (source.controller->getParameterInfo (index, info), kResultOk);
-            const auto value = info.stepCount > 0 ? 1.0 : 0.125 + 0.1 * index;
-            source.controller->setParamNormalized (info.id, value);
-            presetValues.emplace_back (info.id, value);
-        }
-        ASSERT_EQ (source.component->getState (&preset), kResultOk);
-        ASSERT_FALSE (preset.bytes.empty());
-    }
+    storeMovedState (module, host, preset, presetValues);
+    ASSERT_FALSE (preset.bytes.empty());
 
     std::timed_mutex pluginLock;
     LockingComponentHandler handler (pluginLock);
@@ -207,5 +219,119 @@ TEST (LockingHost, LoadsAPresetUnderItsPluginLockWithoutWaitingOnItselfAndReadsI
 
     for (const auto& [id, value] : presetValues)
         EXPECT_NEAR (instance.controller->getParamNormalized (id), value, 1.0e-6) << "parameter " << id;
+}
+
+// Ardour 7.3's answer to news of changed values, on whichever thread brings it (the plug-in's own
+// message thread when Ardour has lent it no run loop): it reads every value and writes back each
+// one that differs from the value it holds, while its own thread goes on with what it was doing.
+// That answer now and then meets the host's thread restoring a saved session; this handler makes
+// the meeting certain: having read the values, it waits until the host has restored the state
+// before it writes back what it read.
+struct ReadingBackComponentHandler final : ComponentHandler
+{
+    Vst::IEditController* controller = nullptr;
+    std::vector<Vst::ParamID> ids;
+    std::vector<Vst::ParamValue> heldValues;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int newsBegun = 0;
+    int newsAnswered = 0;
+    bool restored = false;
+
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        if ((flags & Vst::kParamValuesChanged) == 0)
+            return kResultOk;
+
+        std::vector<Vst::ParamValue> read;
+        for (const auto id : ids)
+            read.push_back (controller->getParamNormalized (id));
+
+        std::unique_lock lock (mutex);
+        ++newsBegun;
+        changed.notify_all();
+        changed.wait_for (lock, std::chrono::seconds (5), [this] { return restored; });
+        for (size_t index = 0; index < ids.size(); ++index)
+        {
+            if (std::abs (heldValues[index] - read[index]) > 0.0)
+            {
+                heldValues[index] = read[index];
+                controller->setParamNormalized (ids[index], read[index]);
+            }
+        }
+        ++newsAnswered;
+        changed.notify_all();
+        return kResultOk;
+    }
+};
+
+TEST (LockingHost, ReopensASavedSessionAsArdour73DoesAndKeepsTheRestoredValues)
+{
+    Vst3Module module (VORNHALE_UNDER_TEST (VST3));
+    HostApplication host;
+
+    MemoryStream saved;
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> savedValues;
+    storeMovedState (module, host, saved, savedValues);
+    ASSERT_FALSE (saved.bytes.empty());
+
+    ReadingBackComponentHandler handler;
+    Vst3Instance instance (module.pluginFactory(), host, &handler);
+    handler.controller = instance.controller;
+    for (int32 index = 0; index < instance.controller->getParameterCount(); ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (instance.controller->getParameterInfo (index, info), kResultOk);
+        handler.ids.push_back (info.id);
+        handler.heldValues.push_back (info.defaultNormalizedValue);
+    }
+
+    // Having made the plug-in, Ardour has the controller follow the component at once. Nothing
+    // changed; news that something did would come from the plug-in's thread within moments.
+    MemoryStream current;
+    ASSERT_EQ (instance.component->getState (&current), kResultOk);
+    current.position = 0;
+    ASSERT_EQ (instance.controller->setComponentState (&current), kResultOk);
+    {
+        std::unique_lock lock (handler.mutex);
+        handler.changed.wait_for (lock, std::chrono::milliseconds (500), [&] { return handler.newsBegun > 0; });
+        EXPECT_EQ (handler.newsBegun, 0) << "the controller reported changed values when it followed a component that had not changed";
+    }
+
+    // The session's restore: the values it stored, then the plug-in's state, then the values read back.
+    {
+        const std::scoped_lock lock (handler.mutex);
+        for (const auto& [id, value] : savedValues)
+            for (size_t index = 0; index < handler.ids.size(); ++index)
+                if (handler.ids[index] == id)
+                    handler.heldValues[index] = value;
+    }
+    saved.position = 0;
+    ASSERT_EQ (instance.component->setState (&saved), kResultOk);
+    saved.position = 0;
+    ASSERT_EQ (instance.controller->setComponentState (&saved), kResultOk);
+    {
+        std::unique_lock lock (handler.mutex);
+        for (size_t index = 0; index < handler.ids.size(); ++index)
+            handler.heldValues[index] = instance.controller->getParamNormalized (handler.ids[index]);
+        handler.restored = true;
+        handler.changed.notify_all();
+
+        // The restore's own news, answered, and no other on its way.
+        handler.changed.wait_for (lock, std::chrono::seconds (5),
+                                  [&] { return handler.newsAnswered > 0 && handler.newsAnswered == handler.newsBegun; });
+        EXPECT_GT (handler.newsAnswered, 0) << "the host never heard that the restore changed the values";
+    }
+
+    const std::scoped_lock lock (handler.mutex);
+    for (const auto& [id, value] : savedValues)
+    {
+        EXPECT_NEAR (instance.controller->getParamNormalized (id), value, 1.0e-6) << "parameter " << id;
+        for (size_t index = 0; index < handler.ids.size(); ++index)
+            if (handler.ids[index] == id)
+            {
+                EXPECT_NEAR (handler.heldValues[index], value, 1.0e-6) << "the host's value of parameter " << id;
+            }
+    }
 }
 } // namespace locking_host
