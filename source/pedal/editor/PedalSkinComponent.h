@@ -87,7 +87,8 @@ private:
     std::vector<std::unique_ptr<ModeSwitchArea>> modeSwitchAreas;
     std::vector<juce::Image> spriteSheets;
 
-    // What each LED and lever looked like when last asked to be painted, one per spec.
+    // What each LED and lever looked like when last asked to be painted, one per LED and per lever
+    // of the skin.
     std::vector<bool> ledsPutOut;
     std::vector<std::optional<int>> leverFrames;
 
