@@ -870,6 +870,20 @@ TEST_F (Headless, WhatKeepsItFromStartingIsToldWithANonZeroExit)
     unsetenv ("ALSA_CONFIG_PATH");
 
     startServer();
+    // A sound card chosen last and gone now: the running JACK server would be opened instead and
+    // saved over the choice at the stop.
+    juce::XmlElement cardChosen ("PROPERTIES");
+    auto* audioSetup = cardChosen.createNewChildElement ("VALUE");
+    audioSetup->setAttribute ("name", "audioSetup");
+    audioSetup->setAttribute ("val", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"No Such Card\" audioInputDeviceName=\"No Such Card\"/>");
+    ASSERT_TRUE (cardChosen.writeTo (settingsFile));
+    const auto cardWritten = settingsFile.loadFileAsString();
+    const auto [cardExitCode, cardOutput] = refusedStart ({});
+    EXPECT_EQ (cardExitCode, 1);
+    EXPECT_TRUE (cardOutput.contains ("vornhale: the audio device last chosen (ALSA No Such Card) cannot be opened")) << cardOutput;
+    EXPECT_EQ (settingsFile.loadFileAsString(), cardWritten) << "the device last chosen is kept";
+    ASSERT_TRUE (settingsFile.replaceWithText (written));
+
     const auto [exitCode, output] = refusedStart ({ "--midi-port", "nobody:out" });
     EXPECT_EQ (exitCode, 1);
     EXPECT_TRUE (output.contains ("vornhale: there is no MIDI port \"nobody:out\"")) << output;

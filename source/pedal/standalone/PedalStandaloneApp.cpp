@@ -150,6 +150,9 @@ void PedalStandaloneApp::startHeadless (const juce::StringArray& arguments)
                                     " which keeps it aside and starts afresh.",
                               1);
 
+    // What the player chose last, read before the holder opens a device: when that device cannot
+    // be opened, JUCE falls back to another one, which would be saved over the choice at the stop.
+    const auto lastChosenSetup = settings.file->getXmlValue ("audioSetup");
     holder = std::make_unique<juce::StandalonePluginHolder> (settings.file.get(), false);
     // The device last chosen if it was JACK's; otherwise the server's own ports.
     if (const auto* lastChosen = holder->deviceManager.getCurrentAudioDevice(); throughJack && (lastChosen == nullptr || lastChosen->getTypeName() != "JACK"))
@@ -161,6 +164,12 @@ void PedalStandaloneApp::startHeadless (const juce::StringArray& arguments)
         return refuseToStart ("the JACK server is not running: start it first", 1);
     if (device == nullptr)
         return refuseToStart ("no audio device could be opened: start the JACK server (and give --jack), or connect a sound card", 1);
+    if (const auto chosenType = lastChosenSetup != nullptr ? lastChosenSetup->getStringAttribute ("deviceType") : juce::String();
+        ! throughJack && chosenType.isNotEmpty() && chosenType != device->getTypeName())
+        return refuseToStart ("the audio device last chosen (" + chosenType + " "
+                                  + lastChosenSetup->getStringAttribute ("audioOutputDeviceName")
+                                  + ") cannot be opened: connect it or start it, or give --jack to play through the JACK server",
+                              1);
     if (pedal == nullptr)
         return refuseToStart ("this pedal cannot be played without a window", 1);
 
