@@ -30,6 +30,11 @@ arm64_root_packages() {
 
 # Makes the root when it is missing or was made from another list of packages.
 make_arm64_root() {
+    # One build at a time in the root, for the rest of the calling script: another would copy its
+    # sources over this one's and unmount what this one is using. Taken before the root is made.
+    mkdir -p "$(dirname "$arm64_root")"
+    exec {arm64_root_lock}> "$arm64_root.lock"
+    flock "$arm64_root_lock"
     local marker="$arm64_root/.vornhale-packages"
     local fingerprint
     fingerprint="$arm64_suite $(arm64_root_packages | sha256sum | cut -d ' ' -f 1)"
