@@ -66,8 +66,8 @@ if not check_controls then
 	checks.note (format .. ": Ardour lists the plug-in's input controls as: " .. checks.control_names (controls))
 end
 
--- The VST3's controls are its parameters as JUCE's wrapper normalises them; the LV2's ports keep
--- each control's own range and kind.
+-- The VST3 shows its choice normalised (see checks.expected_value); the LV2's ports keep each
+-- control's own range and kind, which Ardour shows as the plug-in declares them.
 if check_controls and format == "LV2" then
 	checks.expect_lv2_control_ranges (controls, format)
 	if controls.active then
