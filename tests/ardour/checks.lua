@@ -126,6 +126,91 @@ function checks.value (processor, control)
 	return (ARDOUR.LuaAPI.get_processor_param (processor, control.number, true))
 end
 
+-- The LV2's input controls as its ports describe them, by id: the knobs' range and default, the
+-- lever an enumeration of its modes, the footswitch a toggle (the port Ardour also takes for the
+-- plug-in's bypass). Ardour shows a port's range as the plug-in declares it.
+checks.lv2_controls = {
+	{ id = "field", lower = 0, upper = 1, normal = 0.5 },
+	{ id = "arc", lower = 0, upper = 1, normal = 0.5 },
+	{ id = "frequency", lower = 0, upper = 1, normal = 0.5 },
+	{ id = "resonance", lower = 0, upper = 1, normal = 0.5 },
+	{ id = "mix", lower = 0, upper = 1, normal = 0.5 },
+	{ id = "mode", lower = 0, upper = 2, normal = 0, integer_step = true, enumeration = true,
+		scale_points = { Coil = 0, Tower = 1, Wardenclyffe = 2 } },
+	{ id = "active", lower = 0, upper = 1, normal = 1, toggled = true },
+}
+
+local function describe_scale_points (points)
+	local labels = {}
+	for label, value in pairs (points) do
+		labels[#labels + 1] = string.format ("%s=%g", label, value)
+	end
+	table.sort (labels, function (a, b) return a:match ("=(.*)$") + 0 < b:match ("=(.*)$") + 0 end)
+	return table.concat (labels, ", ")
+end
+
+-- The differences between what Ardour's descriptor says of a control and what is expected of it.
+local function descriptor_differences (descriptor, expected)
+	local differences = {}
+	for _, field in ipairs ({ "lower", "upper", "normal" }) do
+		if math.abs (descriptor[field] - expected[field]) > 1e-6 then
+			differences[#differences + 1] = string.format ("%s %g, not %g", field, descriptor[field], expected[field])
+		end
+	end
+	for _, field in ipairs ({ "integer_step", "enumeration", "toggled" }) do
+		if descriptor[field] ~= (expected[field] == true) then
+			differences[#differences + 1] = string.format ("%s %s", field, tostring (descriptor[field]))
+		end
+	end
+	local points = ARDOUR.LuaAPI.desc_scale_points (descriptor)
+	local shown = describe_scale_points (points)
+	local wanted = describe_scale_points (expected.scale_points or {})
+	if shown ~= wanted then
+		differences[#differences + 1] = "scale points [" .. shown .. "], not [" .. wanted .. "]"
+	end
+	return differences
+end
+
+-- One check per control of checks.lv2_controls: Ardour lists it with its range, default, and its
+-- kind (a plain knob, an integer enumeration with its labels, or a toggle).
+function checks.expect_lv2_control_ranges (controls, when)
+	for _, expected in ipairs (checks.lv2_controls) do
+		local control = controls[expected.id]
+		if control == nil then
+			checks.fail (when .. ": Ardour lists no control '" .. expected.id .. "' (it lists: " .. checks.control_names (controls) .. ")")
+		else
+			local kind = expected.toggled and ", a toggle"
+				or expected.enumeration and (", an integer enumeration of " .. describe_scale_points (expected.scale_points))
+				or ""
+			local differences = descriptor_differences (control.descriptor, expected)
+			checks.expect (#differences == 0,
+				string.format ("%s: %s runs from %g to %g, default %g%s", when, control.label,
+					expected.lower, expected.upper, expected.normal, kind),
+				"Ardour's descriptor has " .. table.concat (differences, "; "))
+		end
+	end
+end
+
+-- The footswitch's port is designated the plug-in's enabled port: Ardour's own bypass of the
+-- plug-in then switches it (the processor runs on, so the switch stays the pedal's click-free one),
+-- and the port switched off reads as bypassed in Ardour. Leaves the footswitch on.
+function checks.expect_bypass_is_footswitch (processor, control, when)
+	local insert = processor:to_insert ()
+	insert:enable (false)
+	local value = checks.value (processor, control)
+	checks.expect (value == 0 and insert:active (),
+		string.format ("%s: Ardour's bypass of the plug-in switches %s off and keeps the plug-in running", when, control.label),
+		string.format ("%s reads %g, the plug-in %s", control.label, value, insert:active () and "runs" or "was stopped"))
+	insert:enable (true)
+	value = checks.value (processor, control)
+	checks.expect (value == 1, string.format ("%s: Ardour's enabling of the plug-in switches %s on", when, control.label),
+		string.format ("%s reads %g", control.label, value))
+	ARDOUR.LuaAPI.set_processor_param (processor, control.number, control.descriptor.lower)
+	checks.expect (not insert:enabled (), string.format ("%s: with %s off Ardour shows the plug-in bypassed", when, control.label))
+	ARDOUR.LuaAPI.set_processor_param (processor, control.number, control.descriptor.upper)
+	checks.expect (insert:enabled (), string.format ("%s: with %s on Ardour shows the plug-in enabled", when, control.label))
+end
+
 -- A preset's values by parameter id, from the VST3 preset file: the plug-in's state in it is the
 -- XML of its parameter tree, which names each parameter with its plain value.
 function checks.preset_values (preset_file)

@@ -66,6 +66,15 @@ if not check_controls then
 	checks.note (format .. ": Ardour lists the plug-in's input controls as: " .. checks.control_names (controls))
 end
 
+-- The VST3 shows its choice normalised (see checks.expected_value); the LV2's ports keep each
+-- control's own range and kind, which Ardour shows as the plug-in declares them.
+if check_controls and format == "LV2" then
+	checks.expect_lv2_control_ranges (controls, format)
+	if controls.active then
+		checks.expect_bypass_is_footswitch (processor, controls.active, format)
+	end
+end
+
 local preset = plugin:preset_by_label (preset_name)
 checks.require (preset ~= nil and preset.valid, format .. ": Ardour finds the factory preset " .. preset_name)
 checks.require (plugin:load_preset (preset), format .. ": Ardour loads it")
