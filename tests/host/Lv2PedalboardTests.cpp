@@ -1,7 +1,7 @@
 #include "../common/AudioAssertions.h"
 #include "../common/HostedPlugin.h"
 #include "../common/Lv2PedalboardHost.h"
-#include "../common/TestSignals.h"
+#include "../common/Lv2PedalboardPlay.h"
 #include "../realtime/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +12,12 @@
 #if defined (VORNHALE_BUILT_LV2) && defined (VORNHALE_BUILT_VST3)
 namespace lv2_pedalboard
 {
-constexpr double rate = 48000.0;
 const juce::String pluginUri { VORNHALE_LV2_URI };
-
-juce::AudioBuffer<float> testSignal (int numSamples)
-{
-    return makeTestSignal (2, numSamples, rate,
-                           { .frequency = 0.02 * rate / juce::MathConstants<double>::twoPi, .decayPerSecond = rate / 20000.0,
-                             .toneLevel = 0.5, .noiseLevel = 0.025f, .seed = 34 });
-}
 
 Lv2PedalboardHost pedalboard (int maxBlockLength, Lv2PedalboardHost::Offers offers = Lv2PedalboardHost::Offers::pedalboardFeatures)
 {
     return Lv2PedalboardHost (juce::File (VORNHALE_UNDER_TEST (LV2)), pluginUri, rate, maxBlockLength, offers);
 }
-
-// The settings, as port values by symbol, that the comparisons play.
-const std::pair<const char*, float> settings[] { { "field", 0.8f }, { "arc", 0.65f }, { "frequency", 0.3f },
-                                                 { "resonance", 0.7f }, { "mix", 0.9f }, { "mode", 1.0f } };
 
 // The VST3 with the same settings: its parameters carry the ports' names, in normalised values.
 std::unique_ptr<juce::AudioPluginInstance> vst3With (const Lv2PedalboardHost& host, int blockSize)
@@ -98,7 +86,7 @@ TEST (Lv2Pedalboard, SoundsLikeTheVst3AtEveryBlockLength)
 {
     const auto input = testSignal (48000);
 
-    for (const int blockSize : { 64, 128, 256 })
+    for (const int blockSize : blockSizes)
     {
         SCOPED_TRACE ("blocks of " + juce::String (blockSize));
         auto host = pedalboard (blockSize);
