@@ -6,6 +6,7 @@
 #       PRODUCT_NAME <name>  COMPANY_NAME <name>  BUNDLE_ID <reverse domain id>
 #       MANUFACTURER_CODE <four characters>  PLUGIN_CODE <four characters>  VERSION <x.y.z>
 #       LV2_URI <uri, never changed once published>  [LV2_CLASS <the LV2 plug-in class, e.g. DistortionPlugin>]
+#       [LV2_MINOR_VERSION <even number, raised when the LV2's ports change; the VERSION's minor by default>]
 #       VST3_CATEGORIES <categories...>
 #       CLAP_ID <reverse domain id, never changed once published>  CLAP_FEATURES <features...>
 #       DEFINITION_HEADER <header, below source/ or the product's folder>
@@ -37,7 +38,7 @@ target_compile_definitions(pedal_plugin_juce PRIVATE ${VORNHALE_JUCE_DEFINITIONS
 
 function(pedal_add_plugin target)
     cmake_parse_arguments(PEDAL ""
-        "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;LV2_CLASS;CLAP_ID;DEFINITION_HEADER;DEFINITION_FACTORY"
+        "PRODUCT_NAME;COMPANY_NAME;BUNDLE_ID;MANUFACTURER_CODE;PLUGIN_CODE;VERSION;LV2_URI;LV2_CLASS;LV2_MINOR_VERSION;CLAP_ID;DEFINITION_HEADER;DEFINITION_FACTORY"
         "VST3_CATEGORIES;CLAP_FEATURES;FORMATS;RESOURCES;SOURCES" ${ARGN})
 
     if(NOT PEDAL_FORMATS)
@@ -115,6 +116,12 @@ function(pedal_add_plugin target)
     # LV2 hosts file the plug-in by its class (with the distortions, say); our JUCE patch reads it.
     if(PEDAL_LV2_CLASS)
         target_compile_definitions(${target} PUBLIC JucePlugin_LV2Class="lv2:${PEDAL_LV2_CLASS}")
+    endif()
+    # A host takes a higher lv2:minorVersion for a plug-in that supersedes the one it has, so a
+    # change of the LV2's ports raises it even where the product's version, which the other forms
+    # publish, stays.
+    if(DEFINED PEDAL_LV2_MINOR_VERSION)
+        target_compile_definitions(${target} PUBLIC JucePlugin_LV2MinorVersion=${PEDAL_LV2_MINOR_VERSION})
     endif()
 
     # Consumers (tests, benchmarks, tools) include the same headers with the same settings the

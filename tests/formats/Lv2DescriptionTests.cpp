@@ -8,7 +8,8 @@
 #include <map>
 
 // The LV2 bundle as LV2 hosts read it, checked with the LV2 project's own tools: it is found, it
-// reports its latency, it describes the seven controls as input control ports, lv2apply renders it
+// reports its latency, it describes the seven controls as input control ports, its version says
+// that they are ports since the 0.3 release, lv2apply renders it
 // with controls set by symbol, and it follows the LV2 schemas.
 namespace
 {
@@ -145,6 +146,23 @@ TEST (Lv2Bundle, DescribesTheSevenControlsAsInputControlPorts)
         EXPECT_FALSE (statement.predicate.contains ("ns/ext/patch#")) << statement.predicate;
         EXPECT_NE (statement.object, core + "Parameter>") << statement.subject;
     }
+}
+
+// The controls became ports in a release whose product version stayed 0.3.0: the LV2's own version
+// says so, 0.4 (an even minor version, a release, which hosts take over the 0.3 they know), while
+// the product's version stays where the other forms publish it.
+TEST (Lv2Bundle, ItsVersionSaysThePortsChangedAfterThe03Release)
+{
+    const auto statements = statementsOf (bundle.getChildFile ("dsp.ttl"));
+    const auto plugin = "<" + pluginUri + ">";
+
+    EXPECT_EQ (valueOf (statements, plugin, "lv2core#minorVersion"), "4");
+    EXPECT_EQ (valueOf (statements, plugin, "lv2core#microVersion"), "0");
+
+    juce::StringArray revisions;
+    for (const auto& release : objectsOf (statements, plugin, "doap#release"))
+        revisions.add (valueOf (statements, release, "doap#revision"));
+    EXPECT_EQ (revisions, juce::StringArray ({ "0.3.0" }));
 }
 
 // lilv's own renderer, which offers a plug-in no feature and knows only audio and control ports,
