@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 
 JackTestServer::JackTestServer (const juce::File& logFolder)
 {
-    const auto name = "vornhale-test-" + juce::String ((int) getpid());
+    // A name of its own for each server, also within one process: a test that follows another in
+    // the same process would otherwise find the name still held by the server going away, and its
+    // clients would talk to that one as it closes.
+    static std::atomic<int> serversStarted { 0 };
+    const auto name = "vornhale-test-" + juce::String ((int) getpid()) + "-" + juce::String (++serversStarted);
     setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
